@@ -1,0 +1,35 @@
+// moruvex2-cli: the decoding of moruvex2 without a display.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "decode/decode_run.h"
+#include "decode/telemetry_store.h"
+
+namespace mrv::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+using Args = std::vector<std::string>;
+
+// Each command gets the arguments after its name.
+int RunReport(const Args& args, std::ostream& out, std::ostream& err);
+int RunCsv(const Args& args, std::ostream& out, std::ostream& err);
+int RunBars(const Args& args, std::ostream& out, std::ostream& err);
+int RunPlot(const Args& args, std::ostream& out, std::ostream& err);
+
+void PrintUsage(std::ostream& out);
+// "moruvex2-cli: " + text + newline on err, then the usage; returns kExitUsage.
+int UsageError(std::ostream& err, const std::string& text);
+
+// Decodes `path` into `store`. A file that cannot be opened gets a message
+// naming it and the reason, a refused file the decoder's message; both return
+// false. The messages go to `err`.
+bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& err,
+                  DecodeResult& result);
+
+}  // namespace mrv::cli

@@ -1,0 +1,52 @@
+#include "window_setup.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace mrv::ui {
+
+void PlaceTwips(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(TwipsRect(left, top, width, height));
+}
+
+namespace {
+// The frame the window manager adds around the client area. Before the first
+// showing the platform does not know it; these are the usual title bar and
+// border of a desktop window.
+QMargins ExpectedFrame(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  const QRect client = window->geometry();
+  if (window->testAttribute(Qt::WA_WState_Created) && frame != client) {
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+  }
+  return QMargins(4, 23, 4, 4);
+}
+}  // namespace
+
+void SetOuterSizeTwips(QWidget* window, int width, int height) {
+  const QMargins frame = ExpectedFrame(window);
+  window->resize(Twips(width) - frame.left() - frame.right(),
+                 Twips(height) - frame.top() - frame.bottom());
+}
+
+void CentreOnScreen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  const QMargins frame = ExpectedFrame(window);
+  const int outerWidth = window->width() + frame.left() + frame.right();
+  const int outerHeight = window->height() + frame.top() + frame.bottom();
+  // Exact halving in twips, then back to pixels.
+  const int topTwips = (area.height() * kTwipsPerPixel - outerHeight * kTwipsPerPixel) / 2;
+  const int leftTwips = (area.width() * kTwipsPerPixel - outerWidth * kTwipsPerPixel) / 2;
+  window->move(area.left() + leftTwips / kTwipsPerPixel, area.top() + topTwips / kTwipsPerPixel);
+}
+
+QIcon AppIcon() {
+  static const QIcon icon(QStringLiteral(":/moruvex2/icon.png"));
+  return icon;
+}
+
+}  // namespace mrv::ui
