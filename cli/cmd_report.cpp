@@ -1,2 +1,39 @@
+#include <QString>
+#include <QStringEncoder>
+#include <ostream>
+
 #include "cli.h"
-namespace mrv::cli { int RunReport(const Args&, std::ostream&, std::ostream&) { return kExitUsage; } }
+
+namespace mrv::cli {
+
+int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
+  bool sjis = false;
+  std::string path;
+  for (const std::string& arg : args) {
+    if (arg == "--sjis") {
+      sjis = true;
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      return UsageError(err, "report: unknown option '" + arg + "'");
+    } else if (path.empty()) {
+      path = arg;
+    } else {
+      return UsageError(err, "report: only one FILE is decoded at a time");
+    }
+  }
+  if (path.empty()) return UsageError(err, "report: FILE is missing");
+
+  TelemetryStore store;
+  DecodeResult result;
+  if (!DecodeForCli(store, path, err, result)) return kExitFailed;
+  if (!sjis) {
+    out << result.report;
+    return kExitOk;
+  }
+  // The bytes that saving the report writes: the text, one CR LF, Shift_JIS.
+  QStringEncoder encoder("windows-31j");
+  const QByteArray bytes = encoder(QString::fromStdString(result.report + "\r\n"));
+  out.write(bytes.constData(), bytes.size());
+  return kExitOk;
+}
+
+}  // namespace mrv::cli

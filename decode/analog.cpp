@@ -1,1 +1,70 @@
-// in progress
+// The thirteen analog readings (bytes 11 to 23) in engineering units.
+#include <string>
+#include <string_view>
+
+#include "byte_bits.h"
+#include "decode_run.h"
+
+namespace mrv {
+
+namespace {
+
+// value = v × scale + offset, in double precision and in that order. A plain
+// factor is the linear case; every equation of the channel table has this form
+// (the battery current −(2000 − v × 19.6) is exactly v × 19.6 − 2000).
+struct Conversion {
+  double scale;
+  double offset;
+  double Apply(double v) const { return v * scale + offset; }
+};
+
+constexpr Conversion Linear(double scale) { return {scale, 0.0}; }
+constexpr Conversion Affine(double scale, double offset) { return {scale, offset}; }
+
+constexpr Conversion kGeomagnetic = Linear(490.196);
+constexpr Conversion kTemperature = Affine(-0.388375, 81.883);
+
+struct AnalogChannel {
+  int column;
+  Conversion conversion;
+  std::string_view label;  // 14 characters
+  std::string_view unit;
+  int graphItem;           // -1: in the report only
+};
+
+constexpr AnalogChannel kChannels[] = {
+    {12, kGeomagnetic, "\u3000地磁気センサーＺ軸\u3000\u3000\u3000\u3000", " [nT]", -1},
+    {13, kGeomagnetic, "\u3000地磁気センサーＸ軸\u3000\u3000\u3000\u3000", " [nT]", -1},
+    {14, Linear(9.804), "\u3000太陽電池発生電流\u3000\u3000\u3000\u3000\u3000", " [mA]", 2},
+    {15, Affine(19.6, -2000.0), "\u3000バッテリ充放電電流\u3000\u3000\u3000\u3000", " [mA]", 3},
+    {16, Linear(0.10761), "\u3000バッテリ端子電圧\u3000\u3000\u3000\u3000\u3000", " [V]", 4},
+    {17, Linear(0.04817), "\u3000バッテリ中間端子電圧\u3000\u3000\u3000", " [V]", 5},
+    {18, Linear(0.09804), "\u3000バス電圧\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [V]", 6},
+    {19, Affine(6.4997, -98.0863), "\u3000アナログ送信電力\u3000\u3000\u3000\u3000\u3000", " [mW]", 7},
+    {20, kTemperature, "\u3000構体温度１\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 8},
+    {21, kTemperature, "\u3000構体温度２\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 9},
+    {22, kTemperature, "\u3000構体温度３\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 10},
+    {23, kTemperature, "\u3000構体温度４\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 11},
+    {24, kTemperature, "\u3000バッテリセル温度\u3000\u3000\u3000\u3000\u3000", " [C]", 12},
+};
+
+}  // namespace
+
+std::string DecodeAnalog(TelemetryStore& store, int row) {
+  std::string lines;
+  lines.reserve(13 * 64);
+  auto& values = store.TlmValue[static_cast<std::size_t>(row)];
+  for (const AnalogChannel& channel : kChannels) {
+    const double v = ByteAt(store, row, channel.column);
+    std::string& value = values[static_cast<std::size_t>(channel.column)];
+    value = FormatValue(channel.conversion.Apply(v));
+    lines += channel.label;
+    lines += value;
+    lines += channel.unit;
+    lines += "\r\n";
+    if (channel.graphItem >= 0) OfferMax(store, channel.graphItem, row, value);
+  }
+  return lines;
+}
+
+}  // namespace mrv

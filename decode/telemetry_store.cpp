@@ -1,1 +1,142 @@
-// in progress
+#include "telemetry_store.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace mrv {
+
+TelemetryStore::TelemetryStore() {
+  for (auto& row : TlmValue) row.fill(kBlankValue);
+  SpinValue.fill(kBlankValue);
+  SunValue.fill(kBlankValue);
+}
+
+int TelemetryStore::PresentRows() const {
+  int rows = 0;
+  while (rows < kRows && RowPresent(rows)) ++rows;
+  return rows;
+}
+
+void ClearTlmTables(TelemetryStore& store) {
+  for (auto& row : store.TlmByte) {
+    for (auto& cell : row) cell.clear();
+  }
+  for (auto& row : store.TlmValue) row.fill(kBlankValue);
+}
+
+namespace {
+
+// Tenths of |x| after rounding to 15 significant digits and then to one
+// decimal with halves away from zero, through the exact decimal digits.
+std::int64_t TenthsViaDecimal(double magnitude) {
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%.14e", magnitude);  // d.dddddddddddddde±XX
+  std::int64_t mantissa = digits[0] - '0';                   // 15 digits, < 10^15
+  for (int i = 2; i < 16; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
+  const int exponent = std::atoi(digits + 17);
+  // magnitude = mantissa × 10^(exponent − 14); tenths = that × 10.
+  int shift = exponent - 13;
+  if (shift >= 0) {
+    while (shift-- > 0) mantissa *= 10;
+    return mantissa;
+  }
+  if (shift < -18) return 0;
+  std::int64_t divisor = 1;
+  while (shift++ < 0) divisor *= 10;
+  return (mantissa + divisor / 2) / divisor;
+}
+
+std::int64_t RoundedTenths(double magnitude) {
+  // Far from a half tenth, rounding to 15 digits first cannot change the
+  // result, and plain arithmetic gives it; near one the decimal digits decide.
+  const double scaled = magnitude * 10.0;
+  const double lower = std::floor(scaled);
+  const double fraction = scaled - lower;
+  if (std::fabs(fraction - 0.5) > 1e-6 && scaled < 1e12) {
+    return static_cast<std::int64_t>(fraction > 0.5 ? lower + 1.0 : lower);
+  }
+  return TenthsViaDecimal(magnitude);
+}
+
+}  // namespace
+
+std::string FormatValue(double x) {
+  if (!std::isfinite(x) || std::fabs(x) >= 1e15) x = 0.0;
+  const std::int64_t tenths = RoundedTenths(std::fabs(x));
+  const bool negative = x < 0 && tenths != 0;
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%s%lld.%d", negative ? "-" : "",
+                                   static_cast<long long>(tenths / 10), static_cast<int>(tenths % 10));
+  std::string value(text, static_cast<std::size_t>(length));
+  if (value.size() < kValueWidth) value.insert(0, kValueWidth - value.size(), ' ');
+  return value;
+}
+
+double ReadValueText(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      number += c;
+    } else if (c == '.' && !point) {
+      point = true;
+      number += c;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  return std::strtod(number.c_str(), nullptr);
+}
+
+void OfferMax(TelemetryStore& store, int k, int row, const std::string& text) {
+  std::string& max = store.MaxValue[static_cast<std::size_t>(k)];
+  // std::string compares its characters as unsigned values: ordinal order.
+  if (row == 0 || text.compare(max) > 0) max = text;
+}
+
+const std::array<GraphItemDef, kItems>& GraphItems() {
+  static const std::array<GraphItemDef, kItems> items{{
+      {0, "スピン周期", ValueSource::Spin, -1, "msec"},
+      {1, "太陽角", ValueSource::Sun, -1, "deg"},
+      {2, "太陽電池発生電流", ValueSource::TlmValue, 14, "mA"},
+      {3, "バッテリ充放電電流", ValueSource::TlmValue, 15, "mA"},
+      {4, "バッテリ端子電圧", ValueSource::TlmValue, 16, "V"},
+      {5, "バッテリ中間端子電圧", ValueSource::TlmValue, 17, "V"},
+      {6, "バス電圧", ValueSource::TlmValue, 18, "V"},
+      {7, "アナログ送信電力", ValueSource::TlmValue, 19, "mW"},
+      {8, "構体温度１", ValueSource::TlmValue, 20, "C"},
+      {9, "構体温度２", ValueSource::TlmValue, 21, "C"},
+      {10, "構体温度３", ValueSource::TlmValue, 22, "C"},
+      {11, "構体温度４", ValueSource::TlmValue, 23, "C"},
+      {12, "バッテリセル温度", ValueSource::TlmValue, 24, "C"},
+  }};
+  return items;
+}
+
+const char* GraphItemCaption(int item) { return GraphItems()[static_cast<std::size_t>(item)].caption; }
+
+const std::string& ItemValueText(const TelemetryStore& store, int item, int row) {
+  const GraphItemDef& def = GraphItems()[static_cast<std::size_t>(item)];
+  const auto r = static_cast<std::size_t>(row);
+  switch (def.source) {
+    case ValueSource::Spin:
+      return store.SpinValue[r];
+    case ValueSource::Sun:
+      return store.SunValue[r];
+    case ValueSource::TlmValue:
+      break;
+  }
+  return store.TlmValue[r][static_cast<std::size_t>(def.column)];
+}
+
+}  // namespace mrv

@@ -1,1 +1,320 @@
-// in progress
+#include "tlm_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace mrv {
+
+namespace {
+
+constexpr int kMaxDataLines = 32767;      // DataLines is a 16-bit count
+constexpr std::size_t kTokenChars = 74;   // characters of a line that hold tokens
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsHexDigit(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int HexValue(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  return 0;
+}
+
+// Cuts lines out of a stream of characters and files them into the store.
+class LineSplitter {
+ public:
+  LineSplitter(TelemetryStore& store, TlmReadResult& result) : store_(store), result_(result) {}
+
+  // Returns false once the first line has shown that the file is not telemetry.
+  bool Put(char32_t c) {
+    if (c == '\r') {
+      EndLine();
+      afterCr_ = true;
+      return !result_.headRefused;
+    }
+    if (c == '\n') {
+      if (!afterCr_) EndLine();
+      afterCr_ = false;
+      return !result_.headRefused;
+    }
+    afterCr_ = false;
+    inLine_ = true;
+    if (head_.size() < kTokenChars) head_ += c;
+    AppendUtf8(result_.rawText, c);
+    if (lines_ == 0 && !headChecked_ && head_.size() >= 6) CheckFirstLine();
+    return !result_.headRefused;
+  }
+
+  // A last line without a line end is still a line.
+  void Finish() {
+    if (inLine_ && !result_.headRefused) EndLine();
+    store_.DataLines = static_cast<std::int16_t>(lines_);
+  }
+
+ private:
+  void CheckFirstLine() {
+    headChecked_ = true;
+    std::string start;
+    for (char32_t c : head_) AppendUtf8(start, c);
+    start += "\r\n";
+    if (!CheckTlmHead(start)) result_.headRefused = true;
+  }
+
+  void EndLine() {
+    if (lines_ == 0 && !headChecked_) CheckFirstLine();
+    result_.rawText += "\r\n";
+    if (row_ < kRows) StoreTokens(row_++);
+    if (lines_ < kMaxDataLines) ++lines_;
+    head_.clear();
+    inLine_ = false;
+  }
+
+  void StoreTokens(int row) {
+    auto& cells = store_.TlmByte[static_cast<std::size_t>(row)];
+    int invalid = 0;
+    for (int column = 0; column < kCols; ++column) {
+      const std::size_t start = column == 0 ? 0 : static_cast<std::size_t>(3 * column);
+      std::string& cell = cells[static_cast<std::size_t>(column)];
+      cell.clear();
+      const std::size_t end = std::min(start + 2, head_.size());
+      for (std::size_t i = start; i < end; ++i) AppendUtf8(cell, head_[i]);
+      if (column >= 2) {
+        const bool twoHex = end == start + 2 && IsHexDigit(head_[start]) && IsHexDigit(head_[start + 1]);
+        if (!twoHex) ++invalid;
+      }
+    }
+    result_.invalidTokens[row] = invalid;
+  }
+
+  TelemetryStore& store_;
+  TlmReadResult& result_;
+  std::u32string head_;
+  int lines_ = 0;
+  int row_ = 0;
+  bool afterCr_ = false;
+  bool inLine_ = false;
+  bool headChecked_ = false;
+};
+
+enum class Encoding { Utf8, Utf16Le, Utf16Be };
+
+// Turns the bytes of the file into characters, chunk by chunk.
+class Decoder {
+ public:
+  explicit Decoder(LineSplitter& lines) : lines_(lines) {}
+
+  // Returns false when the reading should stop. `last` marks the end of the file.
+  bool Feed(const unsigned char* data, std::size_t size, bool last) {
+    pending_.append(reinterpret_cast<const char*>(data), size);
+    std::size_t i = 0;
+    if (first_) {
+      if (pending_.size() < 3 && !last) return true;  // wait for a whole byte-order mark
+      first_ = false;
+      if (StartsWith("\xEF\xBB\xBF")) {
+        i = 3;
+      } else if (StartsWith("\xFF\xFE")) {
+        encoding_ = Encoding::Utf16Le;
+        i = 2;
+      } else if (StartsWith("\xFE\xFF")) {
+        encoding_ = Encoding::Utf16Be;
+        i = 2;
+      }
+    }
+    const bool ok = encoding_ == Encoding::Utf8 ? DecodeUtf8(i) : DecodeUtf16(i);
+    pending_.erase(0, i);
+    if (!ok) return false;
+    // At the end of the file whatever is left is an incomplete sequence.
+    if (last && !pending_.empty()) {
+      pending_.clear();
+      return lines_.Put(kReplacement);
+    }
+    return true;
+  }
+
+ private:
+  bool StartsWith(const char* mark) const { return pending_.rfind(mark, 0) == 0; }
+
+  unsigned char Byte(std::size_t i) const { return static_cast<unsigned char>(pending_[i]); }
+
+  bool DecodeUtf8(std::size_t& i) {
+    const std::size_t n = pending_.size();
+    while (i < n) {
+      const unsigned char b = Byte(i);
+      if (b < 0x80) {
+        ++i;
+        if (!lines_.Put(b)) return false;
+        continue;
+      }
+      int length = 0;
+      char32_t c = 0;
+      char32_t minimum = 0;
+      if (b >= 0xC2 && b <= 0xDF) {
+        length = 2, c = b & 0x1F, minimum = 0x80;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3, c = b & 0x0F, minimum = 0x800;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4, c = b & 0x07, minimum = 0x10000;
+      } else {
+        ++i;
+        if (!lines_.Put(kReplacement)) return false;
+        continue;
+      }
+      // Take continuation bytes as far as they are valid (maximal subpart).
+      int taken = 1;
+      bool broken = false;
+      while (taken < length) {
+        if (i + static_cast<std::size_t>(taken) >= n) return true;  // wait for more bytes
+        const unsigned char next = Byte(i + static_cast<std::size_t>(taken));
+        if ((next & 0xC0) != 0x80) {
+          broken = true;
+          break;
+        }
+        c = (c << 6) | (next & 0x3F);
+        ++taken;
+        // Reject overlong forms, surrogates and values above U+10FFFF early.
+        if (taken == 2 && length >= 3) {
+          const char32_t partial = c << (6 * (length - 2));
+          if (partial < minimum || (partial >= 0xD800 && partial <= 0xDFFF) || partial > 0x10FFFF) {
+            broken = true;
+            taken = 1;
+            break;
+          }
+        }
+      }
+      if (broken) {
+        i += static_cast<std::size_t>(taken);
+        if (!lines_.Put(kReplacement)) return false;
+        continue;
+      }
+      i += static_cast<std::size_t>(length);
+      if (!lines_.Put(c)) return false;
+    }
+    return true;
+  }
+
+  bool DecodeUtf16(std::size_t& i) {
+    const std::size_t n = pending_.size();
+    auto unit = [&](std::size_t at) -> char32_t {
+      return encoding_ == Encoding::Utf16Le ? (Byte(at) | (Byte(at + 1) << 8))
+                                            : ((Byte(at) << 8) | Byte(at + 1));
+    };
+    while (i + 1 < n) {
+      const char32_t u = unit(i);
+      if (u >= 0xD800 && u <= 0xDBFF) {
+        if (i + 3 >= n) return true;  // wait for the low surrogate
+        const char32_t low = unit(i + 2);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          i += 4;
+          if (!lines_.Put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00))) return false;
+          continue;
+        }
+        i += 2;
+        if (!lines_.Put(kReplacement)) return false;
+        continue;
+      }
+      i += 2;
+      if (!lines_.Put(u >= 0xDC00 && u <= 0xDFFF ? kReplacement : u)) return false;
+    }
+    return true;
+  }
+
+  LineSplitter& lines_;
+  std::string pending_;
+  Encoding encoding_ = Encoding::Utf8;
+  bool first_ = true;
+};
+
+TlmReadResult ReadFrom(TelemetryStore& store, std::FILE* file, std::istream* stream) {
+  TlmReadResult result;
+  result.opened = true;
+  LineSplitter lines(store, result);
+  Decoder decoder(lines);
+  unsigned char buffer[1 << 16];
+  for (;;) {
+    std::size_t got = 0;
+    if (file != nullptr) {
+      got = std::fread(buffer, 1, sizeof buffer, file);
+    } else {
+      stream->read(reinterpret_cast<char*>(buffer), sizeof buffer);
+      got = static_cast<std::size_t>(stream->gcount());
+    }
+    if (got == 0) {  // the end of the file, or a read that failed
+      decoder.Feed(buffer, 0, true);
+      break;
+    }
+    if (!decoder.Feed(buffer, got, false)) break;
+  }
+  lines.Finish();
+  return result;
+}
+
+}  // namespace
+
+TlmReadResult ReadTlmFile(TelemetryStore& store, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    store.DataLines = 0;
+    return {};
+  }
+  TlmReadResult result = ReadFrom(store, file, nullptr);
+  std::fclose(file);
+  return result;
+}
+
+TlmReadResult ReadTlmStream(TelemetryStore& store, std::istream& in) {
+  return ReadFrom(store, nullptr, &in);
+}
+
+int TokenValue(std::string_view token) {
+  if (token.empty()) return 0;
+  const auto first = static_cast<unsigned char>(token.front());
+  const auto last = static_cast<unsigned char>(token.back());
+  // A non-ASCII character is worth 0 whichever of its bytes is looked at.
+  return HexValue(first) * 16 + HexValue(last);
+}
+
+void ConvertTlmBytes(TelemetryStore& store) {
+  for (int row = 0; row < kRows && store.RowPresent(row); ++row) {
+    for (std::string& cell : store.TlmByte[static_cast<std::size_t>(row)]) {
+      cell = std::to_string(TokenValue(cell));
+    }
+  }
+}
+
+bool CheckTlmHead(std::string_view rawText) {
+  // The first six characters (not bytes): characters 4 and 5 may be anything.
+  char32_t head[6] = {};
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < rawText.size() && count < 6; ++i) {
+    const auto b = static_cast<unsigned char>(rawText[i]);
+    if ((b & 0xC0) == 0x80) continue;  // continuation byte of a character already counted
+    head[count++] = b < 0x80 ? b : kReplacement;
+  }
+  if (count < 6) return false;
+  const bool hi = (head[0] == 'H' && head[1] == 'I') || (head[0] == 'h' && head[1] == 'i');
+  return hi && head[2] == ' ' && head[5] == ' ';
+}
+
+}  // namespace mrv
