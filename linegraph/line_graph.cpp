@@ -1,0 +1,126 @@
+#include "linegraph/line_graph.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace mrv {
+
+namespace {
+
+constexpr ValueSource kSpin = ValueSource::Spin;
+constexpr ValueSource kSun = ValueSource::Sun;
+constexpr ValueSource kTlm = ValueSource::TlmValue;
+
+// clang-format off
+const std::array<LineGraphItem, kItems> kLineItems{{
+  // item title                     source col  menu entry   menu caption
+  { 0, "スピン周期",             kSpin, -1, "Spin",     "スピン周期"},
+  { 1, "太陽角",                 kSun,  -1, "SunAngle", "太陽角"},
+  { 2, "太陽電池発生電流",       kTlm,  14, "SunAmp",   "太陽電池発生電流"},
+  { 3, "バッテリ充放電電流",     kTlm,  15, "BatAmp",   "バッテリー充放電電流"},
+  { 4, "バッテリ端子電圧",       kTlm,  16, "BatAVol",  "バッテリ端子電圧"},
+  { 5, "バッテリ中間端子電圧",   kTlm,  17, "BatBVol",  "バッテリ中間端子電圧"},
+  { 6, "バス電圧",               kTlm,  18, "BusVol",   "バス電圧"},
+  { 7, "アナログ送信電力",       kTlm,  19, "AnalWatt", "アナログ送信電力"},
+  { 8, "構体温度１",             kTlm,  20, "KouTemp1", "構体温度１"},
+  { 9, "構体温度２",             kTlm,  21, "KouTemp2", "構体温度２"},
+  {10, "構体温度３",             kTlm,  22, "KouTemp3", "構体温度３"},
+  {11, "構体温度４",             kTlm,  23, "KouTemp4", "構体温度４"},
+  {12, "バッテリセル温度",       kTlm,  24, "ButTemp",  "バッテリセル温度"},
+}};
+// clang-format on
+
+constexpr int kRatioTicks = 10;
+constexpr double kTitlePoints = 12.0;
+constexpr double kLabelPoints = 10.0;
+constexpr int kCurvePenWidth = 3;
+
+bool DrawableFrames(int n) { return n >= 1 && n <= kRows - 1; }
+
+double FrameValue(const TelemetryStore& store, const LineGraphItem& def, int frame) {
+  switch (def.source) {
+    case ValueSource::Spin: return ReadValueText(store.SpinValue[frame]);
+    case ValueSource::Sun: return ReadValueText(store.SunValue[frame]);
+    case ValueSource::TlmValue: break;
+  }
+  return ReadValueText(store.TlmValue[frame][def.column]);
+}
+
+}  // namespace
+
+const std::array<LineGraphItem, kItems>& LineGraphItems() { return kLineItems; }
+
+std::string GraphNumberLabel(double value) {
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%.15g", std::fabs(value));
+  std::string label = value < 0 ? "-" : " ";
+  label += digits;
+  label += ' ';
+  return label;
+}
+
+void DrawGraphFrame(Canvas& canvas, int n) {
+  if (!DrawableFrames(n)) return;
+  const double w = n;
+  canvas.SetScale(-0.1 * w, 1.1, w + 0.1 * w, -0.2);
+  canvas.SetPenWidth(1);
+  canvas.SetPenColor(kColorBlack);
+
+  // Ratio ticks 1, 0.9, ... 0.1 by repeated subtraction; the tenth is a hair
+  // above 0.1.
+  double t = 1.0;
+  for (int tick = 0; tick < kRatioTicks; ++tick, t -= 0.1) {
+    const std::string label = GraphNumberLabel(t);
+    canvas.DrawText(-0.1 * w, t + 0.02, label);
+    canvas.DrawLine(-0.02 * w, t, 0.0, t);
+    canvas.DrawLine(w, t, w + 0.02 * w, t);
+    canvas.DrawText(w + 0.025 * w, t + 0.02, label);
+  }
+
+  canvas.DrawLine(0.0, 0.0, w, 0.0);
+
+  for (int j = 1; j <= n + 1; ++j) {
+    const double x = j - 1;
+    canvas.DrawLine(x, 0.0, x, 0.04);
+    canvas.DrawText(x - 0.02 * w, -0.02, GraphNumberLabel(j));
+  }
+
+  canvas.DrawText(0.1 * w, -0.1, kGraphAxisCaption);
+}
+
+void DrawGraphCurve(Canvas& canvas, int item, int n, const TelemetryStore& store) {
+  if (item < 0 || item >= kItems || !DrawableFrames(n)) return;
+  const LineGraphItem& def = kLineItems[item];
+  const double w = n;
+
+  canvas.SetPenColor(kColorBlack);
+  canvas.SetFontBold(true);
+  canvas.SetFontSize(kTitlePoints);
+  canvas.DrawText(w / 2 - 0.2 * w, 1.08, def.title);
+  canvas.SetFontBold(false);
+  canvas.SetFontSize(kLabelPoints);
+
+  canvas.SetPenWidth(kCurvePenWidth);
+  const double maximum = ReadValueText(store.MaxValue[item]);
+  const double radius = 0.01 * w;
+  auto ratio = [&](int frame) {
+    return maximum == 0.0 ? 0.0 : FrameValue(store, def, frame) / maximum;
+  };
+  for (int i = 1; i <= n; ++i) {
+    canvas.SetPenColor(kColorLightRed);
+    const double y0 = ratio(i - 1);
+    const double y1 = ratio(i);
+    canvas.DrawCircle(i - 1, y0, radius);
+    canvas.DrawLine(i - 1, y0, i, y1);
+    canvas.DrawCircle(i, y1, radius);
+  }
+}
+
+std::optional<int> FindGraphItemByTitle(std::string_view title) {
+  for (const LineGraphItem& def : kLineItems) {
+    if (title == def.title) return def.item;
+  }
+  return std::nullopt;
+}
+
+}  // namespace mrv

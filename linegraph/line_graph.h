@@ -1,0 +1,51 @@
+// The line graph of one graph item across the decoded frames: every frame's
+// value divided by the item's maximum, plotted against the frame index on a
+// Canvas. Standard C++ only; reads the store and never changes it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "decode/telemetry_store.h"
+#include "linegraph/canvas.h"
+
+namespace mrv {
+
+// One row per GraphItem, in GraphItem order. The maximum of every row is
+// MaxValue(item).
+struct LineGraphItem {
+  int item;                 // GraphItem 0 to 12
+  const char* title;        // printed over the curve and compared by FindGraphItemByTitle
+  ValueSource source;       // where the value text of a frame is
+  int column;               // TlmValue column for ValueSource::TlmValue, else -1
+  const char* menuEntry;    // entry of the line graph window's item menu
+  const char* menuCaption;  // its caption
+};
+
+const std::array<LineGraphItem, kItems>& LineGraphItems();
+
+inline constexpr std::string_view kGraphAxisCaption =
+    "縦軸：最大値に対する比率、\u3000横軸：データ数";
+
+// The coordinate system for frames 0 to n, the ten ratio ticks on both sides
+// with their labels, the frame axis with its ticks and labels, and the axis
+// caption. Leaves the pen 1 pixel wide and black. Draws nothing unless
+// 1 <= n <= 49.
+void DrawGraphFrame(Canvas& canvas, int n);
+
+// The item's title in bold 12 points, then its curve of frames 0 to n in red
+// with a marker at both ends of every segment. Draws in the coordinates that
+// DrawGraphFrame set. Leaves the pen 3 pixels wide and light red and the font
+// not bold at 10 points. Draws nothing unless 0 <= item <= 12 and 1 <= n <= 49.
+void DrawGraphCurve(Canvas& canvas, int item, int n, const TelemetryStore& store);
+
+// The GraphItem whose title equals `title` exactly, or none.
+std::optional<int> FindGraphItemByTitle(std::string_view title);
+
+// A number label: the number with at most 15 significant digits and no
+// trailing zeros, a space (or the minus sign) before it and a space after.
+std::string GraphNumberLabel(double value);
+
+}  // namespace mrv

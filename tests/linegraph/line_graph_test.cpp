@@ -1,0 +1,325 @@
+#include "linegraph/line_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/linegraph/recording_canvas.h"
+
+namespace mrv {
+namespace {
+
+using testing_canvas::Op;
+using testing_canvas::RecordingCanvas;
+
+constexpr double kEps = 1e-9;
+
+std::string Cell(std::string_view shown) {
+  return std::string(kValueWidth - shown.size(), ' ') + std::string(shown);
+}
+
+void SetValue(TelemetryStore& store, int item, int frame, std::string_view shown) {
+  const LineGraphItem& def = LineGraphItems()[item];
+  switch (def.source) {
+    case ValueSource::Spin: store.SpinValue[frame] = Cell(shown); break;
+    case ValueSource::Sun: store.SunValue[frame] = Cell(shown); break;
+    case ValueSource::TlmValue: store.TlmValue[frame][def.column] = Cell(shown); break;
+  }
+}
+
+// Frames 0 .. n, every value 0.0 and every maximum 100.0.
+TelemetryStore StoreOfFrames(int n) {
+  TelemetryStore store;
+  for (int f = 0; f <= n; ++f) {
+    store.TlmByte[f][1] = "72";
+    for (int item = 0; item < kItems; ++item) SetValue(store, item, f, "0.0");
+  }
+  for (std::string& max : store.MaxValue) max = Cell("100.0");
+  store.DataLast = static_cast<std::int16_t>(n);
+  return store;
+}
+
+TEST(LineGraphItemTable, TitlesAreTheCaptionsAndSourcesAgreeWithTheStore) {
+  for (int item = 0; item < kItems; ++item) {
+    const LineGraphItem& def = LineGraphItems()[item];
+    EXPECT_EQ(def.item, item);
+    EXPECT_STREQ(def.title, GraphItems()[item].caption);
+    EXPECT_EQ(def.source, GraphItems()[item].source) << item;
+    EXPECT_EQ(def.column, GraphItems()[item].column) << item;
+  }
+  EXPECT_STREQ(LineGraphItems()[3].menuCaption, "バッテリー充放電電流");
+  EXPECT_STREQ(LineGraphItems()[12].menuEntry, "ButTemp");
+}
+
+TEST(FindGraphItemByTitle, MatchesTitlesExactly) {
+  for (int item = 0; item < kItems; ++item) {
+    EXPECT_EQ(FindGraphItemByTitle(GraphItems()[item].caption), item);
+  }
+  for (const char* text : {"", "バッテリー充放電電流", "構体温度1", "スピン周期 ", "太陽"}) {
+    EXPECT_EQ(FindGraphItemByTitle(text), std::nullopt) << text;
+  }
+}
+
+TEST(GraphNumberLabel, PlainDecimalWithASpaceOnEachSide) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, " 1 "},       {0.9, " 0.9 "},    {1.0 - 0.1 - 0.1 - 0.1, " 0.7 "},
+      {50.0, " 50 "},     {0.125, " 0.125 "}, {-0.5, "-0.5 "},
+      {0.10000000000000014, " 0.1 "}};
+  for (const auto& [value, label] : cases) EXPECT_EQ(GraphNumberLabel(value), label) << value;
+}
+
+// The frame of n = 1 and n = 49: scale, frame ticks and their labels.
+class FrameOfFramesTest : public testing::TestWithParam<int> {};
+
+TEST_P(FrameOfFramesTest, ScaleFrameTicksAndLabelsCountFromOne) {
+  const int n = GetParam();
+  RecordingCanvas canvas;
+  DrawGraphFrame(canvas, n);
+
+  const Op& scale = canvas.ops.front();
+  ASSERT_EQ(scale.kind, Op::Scale);
+  EXPECT_NEAR(scale.a[0], -0.1 * n, kEps);
+  EXPECT_DOUBLE_EQ(scale.a[1], 1.1);
+  EXPECT_NEAR(scale.a[2], 1.1 * n, kEps);
+  EXPECT_DOUBLE_EQ(scale.a[3], -0.2);
+
+  std::vector<Op> ticks;
+  for (const Op& line : canvas.Of(Op::Line)) {
+    if (line.a[0] == line.a[2]) ticks.push_back(line);
+  }
+  std::vector<Op> labels;
+  for (const Op& text : canvas.Of(Op::Text)) {
+    if (text.a[1] == -0.02) labels.push_back(text);
+  }
+  ASSERT_EQ(ticks.size(), static_cast<std::size_t>(n + 1));
+  ASSERT_EQ(labels.size(), static_cast<std::size_t>(n + 1));
+  for (int j = 1; j <= n + 1; ++j) {
+    const Op& tick = ticks[j - 1];
+    EXPECT_EQ(tick.a[0], j - 1);
+    EXPECT_EQ(tick.a[1], 0.0);
+    EXPECT_EQ(tick.a[3], 0.04);
+    EXPECT_EQ(labels[j - 1].text, " " + std::to_string(j) + " ");
+    EXPECT_NEAR(labels[j - 1].a[0], (j - 1) - 0.02 * n, kEps);
+  }
+  // The frame axis is the only long line.
+  const std::vector<Op> lines = canvas.Of(Op::Line);
+  int axes = 0;
+  for (const Op& line : lines) {
+    if (std::fabs(line.a[2] - line.a[0]) > 0.03 * n || std::fabs(line.a[3] - line.a[1]) > 0.05) {
+      ++axes;
+      EXPECT_EQ(line.a[0], 0.0);
+      EXPECT_EQ(line.a[1], 0.0);
+      EXPECT_EQ(line.a[2], n);
+      EXPECT_EQ(line.a[3], 0.0);
+    }
+  }
+  EXPECT_EQ(axes, 1);
+  EXPECT_EQ(lines.size(), 20u + 1u + static_cast<std::size_t>(n + 1));
+}
+
+TEST_P(FrameOfFramesTest, CurveIsOneSegmentPerFrameWithMarkersOfOneHundredthOfN) {
+  const int n = GetParam();
+  const TelemetryStore store = StoreOfFrames(n);
+  RecordingCanvas canvas;
+  DrawGraphFrame(canvas, n);
+  canvas.ops.clear();
+  DrawGraphCurve(canvas, 2, n, store);
+
+  const std::vector<Op> circles = canvas.Of(Op::Circle);
+  ASSERT_EQ(circles.size(), static_cast<std::size_t>(2 * n));
+  for (const Op& c : circles) EXPECT_NEAR(c.a[2], 0.01 * n, kEps);
+  const std::vector<Op> segments = canvas.Of(Op::Line);
+  ASSERT_EQ(segments.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(segments.front().a[0], 0.0);
+  EXPECT_EQ(segments.back().a[2], n);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoAndFiftyFrames, FrameOfFramesTest, testing::Values(1, 49));
+
+TEST(DrawGraphFrame, TenRatioTicksOnBothSidesTheTenthAHairAboveOneTenth) {
+  const int n = 10;
+  RecordingCanvas canvas;
+  DrawGraphFrame(canvas, n);
+  // Scale, pen, ten ticks (label, left line, right line, label), the axis,
+  // n + 1 frame ticks with labels, the caption.
+  std::string expected = "SWP";
+  for (int i = 0; i < 10; ++i) expected += "TLLT";
+  expected += "L";
+  for (int j = 0; j <= n; ++j) expected += "LT";
+  expected += "T";
+  EXPECT_EQ(canvas.Signature(), expected);
+
+  const char* labels[] = {" 1 ",   " 0.9 ", " 0.8 ", " 0.7 ", " 0.6 ",
+                          " 0.5 ", " 0.4 ", " 0.3 ", " 0.2 ", " 0.1 "};
+  for (int k = 0; k < 10; ++k) {
+    const Op* at = &canvas.ops[3 + 4 * k];
+    const double t = at[1].a[1];
+    EXPECT_NEAR(t, 1.0 - 0.1 * k, 1e-12);
+    EXPECT_EQ(at[0].text, labels[k]);
+    EXPECT_NEAR(at[0].a[0], -0.1 * n, kEps);
+    EXPECT_DOUBLE_EQ(at[0].a[1], t + 0.02);
+    EXPECT_NEAR(at[1].a[0], -0.02 * n, kEps);
+    EXPECT_EQ(at[1].a[2], 0.0);
+    EXPECT_EQ(at[1].a[3], t);
+    EXPECT_EQ(at[2].a[0], n);
+    EXPECT_NEAR(at[2].a[2], n + 0.02 * n, kEps);
+    EXPECT_EQ(at[2].a[1], t);
+    EXPECT_EQ(at[3].text, labels[k]);
+    EXPECT_NEAR(at[3].a[0], n + 0.025 * n, kEps);
+    EXPECT_EQ(at[0].pen, kColorBlack);
+    EXPECT_EQ(at[1].penWidth, 1);
+  }
+  const double tenth = canvas.ops[3 + 4 * 9 + 1].a[1];
+  EXPECT_GT(tenth, 0.1);
+  EXPECT_LT(tenth - 0.1, 1e-12);
+}
+
+TEST(DrawGraphFrame, CaptionWithItsFullWidthSpaceInTheCanvasFont) {
+  RecordingCanvas canvas;
+  DrawGraphFrame(canvas, 4);
+  const Op& caption = canvas.ops.back();
+  ASSERT_EQ(caption.kind, Op::Text);
+  EXPECT_EQ(caption.text, "縦軸：最大値に対する比率、\u3000横軸：データ数");
+  EXPECT_NEAR(caption.a[0], 0.4, kEps);
+  EXPECT_DOUBLE_EQ(caption.a[1], -0.1);
+  EXPECT_DOUBLE_EQ(caption.fontPoints, 9.75);
+  EXPECT_FALSE(caption.fontBold);
+  EXPECT_EQ(canvas.penWidth(), 1);
+  EXPECT_EQ(canvas.pen(), kColorBlack);
+}
+
+TEST(DrawGraphCurve, BoldTitleAtTwelvePointsThenMarkersAndSegmentsInOrder) {
+  const int n = 3;
+  TelemetryStore store = StoreOfFrames(n);
+  const char* values[] = {"50.0", "100.0", "-20.0", "0.0"};
+  for (int f = 0; f <= n; ++f) SetValue(store, 5, f, values[f]);
+  RecordingCanvas canvas;
+  canvas.SetPenColor(kColorLightRed);
+  canvas.ops.clear();
+  DrawGraphCurve(canvas, 5, n, store);
+
+  EXPECT_EQ(canvas.Signature(), "PBZTBZW" + std::string("POLO") + "POLO" + "POLO");
+  const Op& title = canvas.ops[3];
+  EXPECT_EQ(title.text, "バッテリ中間端子電圧");
+  EXPECT_NEAR(title.a[0], 0.3 * n, kEps);
+  EXPECT_DOUBLE_EQ(title.a[1], 1.08);
+  EXPECT_TRUE(title.fontBold);
+  EXPECT_DOUBLE_EQ(title.fontPoints, 12.0);
+  EXPECT_EQ(title.pen, kColorBlack);
+
+  const double y[] = {0.5, 1.0, -0.2, 0.0};
+  for (int i = 1; i <= n; ++i) {
+    const Op* step = &canvas.ops[7 + 4 * (i - 1)];
+    EXPECT_EQ(step[0].pen, kColorLightRed);
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_EQ(step[k].pen, kColorLightRed);
+      EXPECT_EQ(step[k].penWidth, 3);
+      EXPECT_EQ(step[k].fill, kColorLightRed);
+    }
+    EXPECT_EQ(step[1].a[0], i - 1);
+    EXPECT_DOUBLE_EQ(step[1].a[1], y[i - 1]);
+    EXPECT_EQ(step[2].a[0], i - 1);
+    EXPECT_DOUBLE_EQ(step[2].a[1], y[i - 1]);
+    EXPECT_EQ(step[2].a[2], i);
+    EXPECT_DOUBLE_EQ(step[2].a[3], y[i]);
+    EXPECT_EQ(step[3].a[0], i);
+    EXPECT_DOUBLE_EQ(step[3].a[1], y[i]);
+  }
+  EXPECT_EQ(canvas.penWidth(), 3);
+  EXPECT_EQ(canvas.pen(), kColorLightRed);
+  EXPECT_FALSE(canvas.fontBold());
+  EXPECT_DOUBLE_EQ(canvas.fontPoints(), 10.0);
+}
+
+TEST(DrawGraphCurve, EveryItemReadsItsOwnValuesAndMaximum) {
+  const int n = 1;
+  TelemetryStore store = StoreOfFrames(n);
+  for (int item = 0; item < kItems; ++item) {
+    SetValue(store, item, 0, std::to_string(item + 1) + ".0");
+    SetValue(store, item, 1, "-" + std::to_string(item + 1) + ".0");
+    store.MaxValue[item] = Cell(std::to_string(2 * (item + 1)) + ".0");
+  }
+  for (int item = 0; item < kItems; ++item) {
+    RecordingCanvas canvas;
+    DrawGraphCurve(canvas, item, n, store);
+    EXPECT_EQ(canvas.Of(Op::Text).at(0).text, GraphItems()[item].caption);
+    const Op segment = canvas.Of(Op::Line).at(0);
+    EXPECT_DOUBLE_EQ(segment.a[1], 0.5) << item;
+    EXPECT_DOUBLE_EQ(segment.a[3], -0.5) << item;
+  }
+}
+
+TEST(DrawGraphCurve, AMaximumOfZeroPutsTheWholeCurveOnTheFrameAxis) {
+  const int n = 5;
+  for (const char* zero : {"     0.0", "        ", "    -0.0"}) {
+    TelemetryStore store = StoreOfFrames(n);
+    for (int item = 0; item < kItems; ++item) {
+      for (int f = 0; f <= n; ++f) SetValue(store, item, f, std::to_string(10 * f + 3) + ".5");
+      store.MaxValue[item] = zero;
+    }
+    for (int item = 0; item < kItems; ++item) {
+      RecordingCanvas canvas;
+      DrawGraphCurve(canvas, item, n, store);
+      const std::vector<Op> lines = canvas.Of(Op::Line);
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(n));
+      EXPECT_EQ(lines.front().a[0], 0.0);
+      EXPECT_EQ(lines.back().a[2], n);
+      for (const Op& op : canvas.ops) {
+        if (op.kind != Op::Line && op.kind != Op::Circle) continue;
+        EXPECT_EQ(op.a[1], 0.0) << "item " << item << " max '" << zero << "'";
+        if (op.kind == Op::Line) {
+          EXPECT_EQ(op.a[3], 0.0);
+        }
+      }
+    }
+  }
+}
+
+TEST(DrawGraph, SecondDrawingOnOneCanvasHasItsLabelsAtTenPoints) {
+  const int n = 2;
+  const TelemetryStore store = StoreOfFrames(n);
+  RecordingCanvas canvas;
+  DrawGraphFrame(canvas, n);
+  DrawGraphCurve(canvas, 0, n, store);
+  const std::size_t firstEnd = canvas.ops.size();
+  canvas.Clear();
+  DrawGraphFrame(canvas, n);
+  DrawGraphCurve(canvas, 0, n, store);
+
+  ASSERT_EQ(canvas.ops.size(), 2 * firstEnd + 1);
+  std::size_t frameTexts = 0;
+  for (std::size_t i = 0; i < firstEnd; ++i) {
+    const Op& first = canvas.ops[i];
+    const Op& second = canvas.ops[firstEnd + 1 + i];
+    ASSERT_EQ(first.kind, second.kind) << i;
+    EXPECT_EQ(first.text, second.text);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(first.a[k], second.a[k]);
+    if (first.kind == Op::Text && !first.fontBold) {
+      ++frameTexts;
+      EXPECT_DOUBLE_EQ(first.fontPoints, 9.75) << first.text;
+      EXPECT_DOUBLE_EQ(second.fontPoints, 10.0) << second.text;
+    }
+  }
+  EXPECT_EQ(frameTexts, 20u + 3u + 1u);
+}
+
+TEST(DrawGraph, NothingIsDrawnOutsideTheFramesAndItemsItCanShow) {
+  const TelemetryStore store = StoreOfFrames(49);
+  for (int n : {0, -1, 50}) {
+    RecordingCanvas canvas;
+    DrawGraphFrame(canvas, n);
+    DrawGraphCurve(canvas, 2, n, store);
+    EXPECT_TRUE(canvas.ops.empty()) << n;
+  }
+  for (int item : {-1, 13}) {
+    RecordingCanvas canvas;
+    DrawGraphCurve(canvas, item, 3, store);
+    EXPECT_TRUE(canvas.ops.empty()) << item;
+  }
+}
+
+}  // namespace
+}  // namespace mrv
