@@ -1,4 +1,6 @@
 // The thirteen analog readings (bytes 11 to 23) in engineering units.
+#include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -48,16 +50,30 @@ constexpr AnalogChannel kChannels[] = {
     {24, kTemperature, "\u3000バッテリセル温度\u3000\u3000\u3000\u3000\u3000", " [C]", 12},
 };
 
+// The value texts of every byte value of every channel, formatted once: a
+// channel's value depends on its byte alone.
+const std::string& ChannelValueText(std::size_t channel, int byte) {
+  using Texts = std::array<std::array<std::string, 256>, std::size(kChannels)>;
+  static const Texts texts = [] {
+    Texts all;
+    for (std::size_t c = 0; c < std::size(kChannels); ++c) {
+      for (int v = 0; v < 256; ++v) all[c][static_cast<std::size_t>(v)] = FormatValue(kChannels[c].conversion.Apply(v));
+    }
+    return all;
+  }();
+  return texts[channel][static_cast<std::size_t>(byte & 0xFF)];
+}
+
 }  // namespace
 
 std::string DecodeAnalog(TelemetryStore& store, int row) {
   std::string lines;
   lines.reserve(13 * 64);
   auto& values = store.TlmValue[static_cast<std::size_t>(row)];
-  for (const AnalogChannel& channel : kChannels) {
-    const double v = ByteAt(store, row, channel.column);
+  for (std::size_t c = 0; c < std::size(kChannels); ++c) {
+    const AnalogChannel& channel = kChannels[c];
     std::string& value = values[static_cast<std::size_t>(channel.column)];
-    value = FormatValue(channel.conversion.Apply(v));
+    value = ChannelValueText(c, ByteAt(store, row, channel.column));
     lines += channel.label;
     lines += value;
     lines += channel.unit;

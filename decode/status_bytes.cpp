@@ -63,12 +63,9 @@ constexpr std::string_view kPcuLevel2 = "\u3000ＰＣＵレベル\u3000\u3000\u3
 constexpr std::string_view kPcuLevel3 = "\u3000ＰＣＵレベル\u3000\u3000\u30003     :  ";
 constexpr std::string_view kPcuLevel1 = "\u3000ＰＣＵレベル\u3000\u3000\u30001     :  ";
 
-struct RuleOutcome {
-  std::string text;
-  std::string word;
-};
-
-RuleOutcome ApplyRule(const StatusRow& row, int value) {
+// Applies a two-bit rule: appends its texts to `text` and its state word to
+// `word`, each when given.
+void ApplyRule(const StatusRow& row, int value, std::string* text, std::string* word) {
   const int low = Bit(value, row.bit);
   const int high = Bit(value, row.bit + 1);
   const std::string_view end = row.closesLine ? "\r\n" : "";
@@ -79,31 +76,27 @@ RuleOutcome ApplyRule(const StatusRow& row, int value) {
   const std::string_view lowWord = packet ? "1200bps" : "2";
   const std::string_view highWord = packet ? "9600bps" : "3";
   const std::string_view noneWord = packet ? "OFF" : "1";
-  RuleOutcome out;
-  if (low == 1) {
-    out.text.append(lowText).append(end);
-    out.word.append(lowWord);
-  }
-  if (high == 1) {
-    out.text.append(highText).append(end);
-    if (!out.word.empty()) out.word += '+';
-    out.word.append(highWord);
-  }
-  if (low == 0 && high == 0) {
-    out.text.append(noneText).append(end);
-    out.word.append(noneWord);
-  }
-  return out;
+  auto put = [&](std::string_view t, std::string_view w) {
+    if (text != nullptr) text->append(t).append(end);
+    if (word != nullptr) {
+      if (!word->empty()) *word += '+';
+      word->append(w);
+    }
+  };
+  if (low == 1) put(lowText, lowWord);
+  if (high == 1) put(highText, highWord);
+  if (low == 0 && high == 0) put(noneText, noneWord);
 }
 
 }  // namespace
 
 std::string DecodeStatusBytes(const TelemetryStore& store, int row) {
   std::string lines;
+  lines.reserve(11 * 80);
   for (const StatusRow& status : kStatusTable) {
     const int value = ByteAt(store, row, status.column);
     if (status.kind != Kind::Bit) {
-      lines += ApplyRule(status, value).text;
+      ApplyRule(status, value, &lines, nullptr);
       continue;
     }
     lines += Bit(value, status.bit) == 1 ? status.textOne : status.textZero;
@@ -116,9 +109,12 @@ std::vector<std::pair<std::string, std::string>> FrameStateWords(const Telemetry
   std::vector<std::pair<std::string, std::string>> words;
   for (const StatusRow& status : kStatusTable) {
     const int value = ByteAt(store, row, status.column);
-    std::string word = status.kind != Kind::Bit
-                           ? ApplyRule(status, value).word
-                           : std::string(Bit(value, status.bit) == 1 ? status.wordOne : status.wordZero);
+    std::string word;
+    if (status.kind != Kind::Bit) {
+      ApplyRule(status, value, nullptr, &word);
+    } else {
+      word = Bit(value, status.bit) == 1 ? status.wordOne : status.wordZero;
+    }
     words.emplace_back(std::string(status.field), std::move(word));
   }
   return words;

@@ -66,12 +66,22 @@ std::int64_t RoundedTenths(double magnitude) {
 std::string FormatValue(double x) {
   if (!std::isfinite(x) || std::fabs(x) >= 1e15) x = 0.0;
   const std::int64_t tenths = RoundedTenths(std::fabs(x));
-  const bool negative = x < 0 && tenths != 0;
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%s%lld.%d", negative ? "-" : "",
-                                   static_cast<long long>(tenths / 10), static_cast<int>(tenths % 10));
-  std::string value(text, static_cast<std::size_t>(length));
-  if (value.size() < kValueWidth) value.insert(0, kValueWidth - value.size(), ' ');
+  // Written from the right: one decimal, the point, the integer part, the sign.
+  std::string value(kValueWidth, ' ');
+  char digits[24];
+  std::size_t at = sizeof digits;
+  std::int64_t rest = tenths;
+  digits[--at] = static_cast<char>('0' + rest % 10);
+  digits[--at] = '.';
+  rest /= 10;
+  do {
+    digits[--at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (x < 0 && tenths != 0) digits[--at] = '-';
+  const std::size_t length = sizeof digits - at;
+  if (length > value.size()) value.resize(length);
+  value.replace(value.size() - length, length, digits + at, length);
   return value;
 }
 

@@ -1,6 +1,7 @@
 #include "tlm_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -67,6 +68,25 @@ class LineSplitter {
     return !result_.headRefused;
   }
 
+  // A run of ASCII characters without a line end, taken whole.
+  bool PutAscii(const char* text, std::size_t size) {
+    afterCr_ = false;
+    inLine_ = true;
+    if (lines_ == 0 && !headChecked_ && head_.size() + size > 6) {
+      // The first line is judged on its first six characters before the rest is taken.
+      const std::size_t first = 6 - head_.size();
+      if (!PutAscii(text, first)) return false;
+      text += first;
+      size -= first;
+    }
+    result_.rawText.append(text, size);
+    for (std::size_t i = 0; i < size && head_.size() < kTokenChars; ++i) {
+      head_ += static_cast<unsigned char>(text[i]);
+    }
+    if (lines_ == 0 && !headChecked_ && head_.size() >= 6) CheckFirstLine();
+    return !result_.headRefused;
+  }
+
   // A last line without a line end is still a line.
   void Finish() {
     if (inLine_ && !result_.headRefused) EndLine();
@@ -97,9 +117,16 @@ class LineSplitter {
     for (int column = 0; column < kCols; ++column) {
       const std::size_t start = column == 0 ? 0 : static_cast<std::size_t>(3 * column);
       std::string& cell = cells[static_cast<std::size_t>(column)];
-      cell.clear();
       const std::size_t end = std::min(start + 2, head_.size());
-      for (std::size_t i = start; i < end; ++i) AppendUtf8(cell, head_[i]);
+      if (end <= start) {
+        cell.clear();
+      } else if (head_[start] < 0x80 && head_[end - 1] < 0x80) {
+        const char ascii[2] = {static_cast<char>(head_[start]), static_cast<char>(head_[end - 1])};
+        cell.assign(ascii, end - start);
+      } else {
+        cell.clear();
+        for (std::size_t i = start; i < end; ++i) AppendUtf8(cell, head_[i]);
+      }
       if (column >= 2) {
         const bool twoHex = end == start + 2 && IsHexDigit(head_[start]) && IsHexDigit(head_[start + 1]);
         if (!twoHex) ++invalid;
@@ -162,6 +189,14 @@ class Decoder {
     const std::size_t n = pending_.size();
     while (i < n) {
       const unsigned char b = Byte(i);
+      if (b < 0x80 && b != '\r' && b != '\n') {
+        std::size_t end = i + 1;
+        while (end < n && Byte(end) < 0x80 && Byte(end) != '\r' && Byte(end) != '\n') ++end;
+        const bool go_on = lines_.PutAscii(pending_.data() + i, end - i);
+        i = end;
+        if (!go_on) return false;
+        continue;
+      }
       if (b < 0x80) {
         ++i;
         if (!lines_.Put(b)) return false;
@@ -298,7 +333,9 @@ int TokenValue(std::string_view token) {
 void ConvertTlmBytes(TelemetryStore& store) {
   for (int row = 0; row < kRows && store.RowPresent(row); ++row) {
     for (std::string& cell : store.TlmByte[static_cast<std::size_t>(row)]) {
-      cell = std::to_string(TokenValue(cell));
+      char digits[4];
+      const auto end = std::to_chars(digits, digits + sizeof digits, TokenValue(cell)).ptr;
+      cell.assign(digits, end);
     }
   }
 }
