@@ -1,11 +1,27 @@
+// moruvex2-cli bars FILE ITEM|all: the bar graph text of one GraphItem or the
+// all-items report, byte for byte as the bar graph window shows it.
+#include <optional>
 #include <ostream>
 
+#include "bargraph/bar_text.h"
 #include "cli.h"
+#include "graph_item_arg.h"
 
 namespace mrv::cli {
 
-int RunBars(const Args&, std::ostream&, std::ostream& err) {
-  return UsageError(err, "bars is not available yet");
+int RunBars(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) return UsageError(err, "bars needs FILE and ITEM (0-12 or all)");
+  const std::string& path = args[0];
+  const bool all = args[1] == "all";
+  const std::optional<int> item = all ? std::nullopt : ParseGraphItem(args[1]);
+  if (!all && !item) {
+    return UsageError(err, "ITEM must be a GraphItem 0 to 12 or all, not '" + args[1] + "'");
+  }
+  TelemetryStore store;
+  DecodeResult result;
+  if (!DecodeForCli(store, path, err, result)) return kExitFailed;
+  out << (all ? GphAllText(store) : GphItemText(store, *item));
+  return kExitOk;
 }
 
 }  // namespace mrv::cli
