@@ -176,7 +176,7 @@ TEST(CliCsv, OneRowPerFrameOfEveryFile) {
                           "59313.7,45588.2,1205.9,-608.4,15.6,6.8,15.3,584.4,5.4,6.1,5.8,5.8,7.7,0");
   // AE C7 88: packet 1200bps, UVC level 2, battery TRIC, digitalker OFF, CPU RUN.
   EXPECT_EQ(lines[2].substr(0, b.size() + 2), "\"" + b + "\"");
-  EXPECT_EQ(lines[2].substr(b.size() + 2, 66), ",1,ON,ON,ON,1200bps,ON,OFF,ON,ON,ON,2,AUTO,1,TRIC,TRIC,OFF,PAS,RUN,");
+  EXPECT_EQ(lines[2].substr(b.size() + 2, 67), ",1,ON,ON,ON,1200bps,ON,OFF,ON,ON,ON,2,AUTO,1,TRIC,TRIC,OFF,PAS,RUN,");
   // The second frame of b has a "G5" and two missing bytes at its end.
   EXPECT_EQ(lines[3].substr(lines[3].size() - 2), ",3");
 }
