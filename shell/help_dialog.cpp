@@ -1,6 +1,7 @@
 #include "shell/help_dialog.h"
 
 #include <QColor>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -55,12 +56,20 @@ QLabel* HelpDialog::AddLabel(QWidget* parent, const LabelSpec& spec) {
   return label;
 }
 
-QWidget* HelpDialog::AddHorizontalLine(QWidget* parent, const char* name, int x1, int x2, int y) {
-  QWidget* line = BlackBox(parent, name);
-  const int left = ui::Twips(x1);
-  line->setGeometry(left, ui::Twips(y), ui::Twips(x2) - left + 1, 1);
+QWidget* HelpDialog::AddHorizontalLine(QWidget* parent, const LineSpec& spec) {
+  QWidget* line = BlackBox(parent, spec.name);
+  const int left = ui::Twips(spec.x1);
+  line->setGeometry(left, ui::Twips(spec.y), ui::Twips(spec.x2) - left + 1, 1);
   line->raise();
   return line;
+}
+
+QFrame* HelpDialog::AddFrame(int left, int top, int width, int height) {
+  auto* frame = new QFrame(this);
+  frame->setObjectName(QStringLiteral("Frame1"));
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  ui::PlaceTwips(frame, left, top, width, height);
+  return frame;
 }
 
 QWidget* HelpDialog::AddOutline(QWidget* parent, const char* name, int left, int top, int width,

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QColor;
+class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -19,6 +20,22 @@ class HelpDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // What the windows' tables describe; places and sizes in twips.
+  enum class Align { Left, Centre };
+  struct LabelSpec {
+    const char* name;
+    QString text;
+    int left, top, width, height;  // within the label's parent
+    double points;                 // 0: the font of the parent
+    bool bold = false;
+    Align align = Align::Left;
+    bool wrap = false;
+  };
+  struct LineSpec {
+    const char* name;
+    int x1, x2, y;  // from x1 to x2 at y, within the line's parent
+  };
+
   // Closing the window from the title bar (or any other reject) is "ＯＫ".
   void reject() override;
 
@@ -27,23 +44,14 @@ class HelpDialog : public QDialog {
   // program's icon and the window font "ＭＳ ゴシック" at `points`.
   HelpDialog(QWidget* parent, const QString& caption, int width, int height, double points);
 
-  // Kinds of text placement a label of these windows uses.
-  enum class Align { Left, Centre };
-
-  struct LabelSpec {
-    const char* name;
-    QString text;
-    int left, top, width, height;  // twips, within `parent`
-    double points;                 // 0: the font of the parent
-    bool bold = false;
-    Align align = Align::Left;
-    bool wrap = false;
-  };
   QLabel* AddLabel(QWidget* parent, const LabelSpec& spec);
 
-  // A straight 1-pixel black line from x1 to x2 at y (twips, within `parent`),
-  // drawn over the labels it touches.
-  QWidget* AddHorizontalLine(QWidget* parent, const char* name, int x1, int x2, int y);
+  // A straight 1-pixel black line from x1 to x2 at y (twips, within its
+  // parent), drawn over the labels it touches.
+  QWidget* AddHorizontalLine(QWidget* parent, const LineSpec& spec);
+
+  // An etched frame without caption (Frame1), at twips in the window.
+  QFrame* AddFrame(int left, int top, int width, int height);
 
   // A 1-pixel black rectangle outline, drawn over what lies under it.
   QWidget* AddOutline(QWidget* parent, const char* name, int left, int top, int width, int height);

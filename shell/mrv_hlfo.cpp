@@ -7,12 +7,7 @@
 namespace mrv {
 
 namespace {
-struct Rule {
-  const char* name;
-  int x1, x2, y;
-};
-
-constexpr Rule kRules[] = {
+constexpr HelpDialog::LineSpec kLines[] = {
     {"Line1", 1440, 5880, 4020},
     {"Line2", 1440, 5880, 5160},
 };
@@ -20,10 +15,7 @@ constexpr Rule kRules[] = {
 
 MrvHlfo::MrvHlfo(QWidget* parent) : HelpDialog(parent, QStringLiteral("moruvex2"), 7380, 6105, 9.75) {
   setObjectName(QStringLiteral("MrvHlfo"));
-  auto* frame = new QFrame(this);
-  frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);  // an etched frame without caption
-  ui::PlaceTwips(frame, 1140, 240, 5055, 555);
+  QFrame* frame = AddFrame(1140, 240, 5055, 555);
   AddLabel(frame, {"Label1", QStringLiteral("衛星FO-29 ＣＷテレメトリ解析プログラム"), 240, 240, 4575, 285, 9.75,
                    true, Align::Centre});
 
@@ -44,7 +36,7 @@ MrvHlfo::MrvHlfo(QWidget* parent) : HelpDialog(parent, QStringLiteral("moruvex2"
       {"Label8", QStringLiteral("コマンド版：moruvex2-cli --help"), 1680, 4860, 4335, 255, 9},
   };
   for (const LabelSpec& spec : labels) AddLabel(this, spec);
-  for (const Rule& rule : kRules) AddHorizontalLine(this, rule.name, rule.x1, rule.x2, rule.y);
+  for (const LineSpec& line : kLines) AddHorizontalLine(this, line);
 
   AddOkButton(6240, 5460, 855, 375, 9.75);
   FinishLayout();

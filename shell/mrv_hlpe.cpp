@@ -11,13 +11,8 @@ namespace mrv {
 namespace {
 const QColor kLightYellow(255, 255, 192);
 
-struct Rule {
-  const char* name;
-  int x1, x2, y;
-};
-
 // The panel's lines, in twips within the panel.
-constexpr Rule kRules[] = {
+constexpr HelpDialog::LineSpec kLines[] = {
     {"Line1", 300, 7500, 1170},
     {"Line2", 300, 7500, 1500},
     {"Line3", 300, 7440, 2160},
@@ -52,7 +47,7 @@ MrvHlpe::MrvHlpe(QWidget* parent) : HelpDialog(parent, QStringLiteral("moruvex2 
   for (const LabelSpec& spec : labels) FillBackground(AddLabel(panel, spec), kLightYellow);
 
   AddOutline(panel, "Shape1", 2880, 300, 2175, 285);
-  for (const Rule& rule : kRules) AddHorizontalLine(panel, rule.name, rule.x1, rule.x2, rule.y);
+  for (const LineSpec& line : kLines) AddHorizontalLine(panel, line);
 
   AddOkButton(7320, 4200, 855, 375, 9.75);
   FinishLayout();

@@ -38,10 +38,7 @@ constexpr int kLineHeight = 180;  // the lines' spacing
 MrvHlvr::MrvHlvr(QWidget* parent)
     : HelpDialog(parent, QStringLiteral("moruvex バージョン情報"), 6825, 3150, 9) {
   setObjectName(QStringLiteral("MrvHlvr"));
-  auto* frame = new QFrame(this);
-  frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);  // an etched frame without caption
-  ui::PlaceTwips(frame, 180, 180, 6450, 2310);
+  QFrame* frame = AddFrame(180, 180, 6450, 2310);
 
   for (const VersionLine& line : kHistory) {
     QLabel* label = AddLabel(frame, {line.name, QString::fromUtf8(line.text), kLineLeft, line.top, kLineWidth,
