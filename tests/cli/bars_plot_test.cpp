@@ -1,102 +1,50 @@
 // moruvex2-cli bars and plot, run as the real program.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/run_process.h"
+#include "tests/support/sample_lines.h"
+#include "tests/support/temp_dir.h"
 
+namespace mrv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadAll;
 
-const char* const kThreeFrames =
-    "HI HI A6 07 81 77 00 9C FD CD 0C 42 79 5D 7B 47 91 8E 9C 69 C5 C3 C4 C4 BF\r\n"
-    "HI HI AE C7 88 55 00 15 28 A1 09 01 6F 4B 72 61 96 93 B0 80 95 8D 91 96 8F\r\n"
-    "HI HI AE C7 88 55 00 15 28 A1 09 01 3E 51 7A 61 96 93 B0 80 95 8D 90 96 8F\r\n";
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+const std::string kThreeFrames =
+    test::kSampleLine1 + "\r\n" + test::kSampleLine2 + "\r\n" + test::kSampleLine3 + "\r\n";
 
 class BarsPlotTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mrv-bars-plot-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    three_ = Write("three.txt", kThreeFrames);
+    // No display: plot must do without one.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    three_ = dir_.Write("three.txt", kThreeFrames);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
+    return dir_.Write(name, bytes);
   }
-
-  // Runs moruvex2-cli with `args`, without a display.
-  Outcome Run(const std::vector<std::string>& args) {
-    const std::string outPath = (dir_ / "stdout").string();
-    const std::string errPath = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{MRV_CLI};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-          entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-        env.push_back(entry);
-      }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0) {
-      int wstatus = 0;
-      ::waitpid(pid, &wstatus, 0);
-      outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&files);
-    outcome.out = ReadFile(outPath);
-    outcome.err = ReadFile(errPath);
-    return outcome;
+  test::ProcessResult Run(const std::vector<std::string>& args) {
+    return test::RunProcess(MRV_CLI, args);
   }
+  fs::path Path(const std::string& name) const { return dir_.path() / name; }
 
-  fs::path dir_;
+  test::TempDir dir_;
   std::string three_;
 };
 
 TEST_F(BarsPlotTest, BarsOfOneItemIsTheBarGraphTextByteForByte) {
-  const Outcome run = Run({"bars", three_, "1"});
+  const test::ProcessResult run = Run({"bars", three_, "1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "太陽角 (# 5deg)\r\n"
@@ -107,7 +55,7 @@ TEST_F(BarsPlotTest, BarsOfOneItemIsTheBarGraphTextByteForByte) {
 }
 
 TEST_F(BarsPlotTest, BarsAllIsTheAllItemsReport) {
-  const Outcome run = Run({"bars", three_, "all"});
+  const test::ProcessResult run = Run({"bars", three_, "all"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string head = "太陽電池発生電流 (# 50mA)\r\n"
                            " ( Data 1 )  1205.9[mA] : " + std::string(24, '#') + "\r\n";
@@ -133,7 +81,7 @@ TEST_F(BarsPlotTest, WrongArgumentsAreUsageErrors) {
       {"plot", three_, "2", "-o", "g.bmp", "--size", "640"},
       {"plot", three_, "2", "-o", "g.bmp", "--frames"}};
   for (const auto& args : cases) {
-    const Outcome run = Run(args);
+    const test::ProcessResult run = Run(args);
     std::string shown;
     for (const std::string& a : args) shown += a + " ";
     EXPECT_EQ(run.status, 2) << shown;
@@ -146,16 +94,16 @@ TEST_F(BarsPlotTest, WrongArgumentsAreUsageErrors) {
 TEST_F(BarsPlotTest, AFileThatIsNotTelemetryOrCannotBeReadFails) {
   const std::string text = Write("note.txt", "hello\r\n");
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {"bars", text, "1"}, {"plot", text, "1", "-o", (dir_ / "n.bmp").string()}}) {
-    const Outcome run = Run(args);
+           {"bars", text, "1"}, {"plot", text, "1", "-o", Path("n.bmp").string()}}) {
+    const test::ProcessResult run = Run(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "データが正しくありません。\n");
   }
-  const Outcome missing = Run({"bars", (dir_ / "none.txt").string(), "all"});
+  const test::ProcessResult missing = Run({"bars", Path("none.txt").string(), "all"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.txt"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir_ / "n.bmp"));
+  EXPECT_FALSE(fs::exists(Path("n.bmp")));
 }
 
 // Width, height and bits per pixel of a BMP file, and the colour of one pixel
@@ -180,12 +128,12 @@ struct Bmp {
 };
 
 TEST_F(BarsPlotTest, PlotWritesTheLineGraphAsABmpOfTheWindowSize) {
-  const fs::path out = dir_ / "graph.bmp";
-  const Outcome run = Run({"plot", three_, "2", "-o", out.string()});
+  const fs::path out = Path("graph.bmp");
+  const test::ProcessResult run = Run({"plot", three_, "2", "-o", out.string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  const Bmp bmp{ReadFile(out)};
+  const Bmp bmp{ReadAll(out)};
   ASSERT_GT(bmp.bytes.size(), 54u);
   EXPECT_EQ(bmp.bytes.substr(0, 2), "BM");
   EXPECT_EQ(bmp.Width(), 659u);
@@ -195,46 +143,47 @@ TEST_F(BarsPlotTest, PlotWritesTheLineGraphAsABmpOfTheWindowSize) {
   EXPECT_EQ(bmp.Pixel(54, 37), 0xFF0000u);
   EXPECT_EQ(bmp.Pixel(3, 484), 0xFFFFFFu);
 
-  const fs::path small = dir_ / "small";  // no extension: written as given
-  const Outcome sized = Run({"plot", three_, "0", "--size", "320x200", "-o", small.string()});
+  const fs::path small = Path("small");  // no extension: written as given
+  const test::ProcessResult sized = Run({"plot", three_, "0", "--size", "320x200", "-o", small.string()});
   EXPECT_EQ(sized.status, 0) << sized.err;
-  const Bmp smallBmp{ReadFile(small)};
+  const Bmp smallBmp{ReadAll(small)};
   ASSERT_GT(smallBmp.bytes.size(), 54u);
   EXPECT_EQ(smallBmp.Width(), 320u);
   EXPECT_EQ(smallBmp.Height(), 200u);
 }
 
 TEST_F(BarsPlotTest, PlotOfOneFrameFailsAndLeavesAnExistingPicture) {
-  const std::string one = Write("one.txt", std::string(kThreeFrames).substr(0, 76));
+  const std::string one = Write("one.txt", test::kSampleLine1 + "\r\n");
   const std::string existing = Write("old.bmp", "old picture");
-  const Outcome run = Run({"plot", one, "2", "-o", existing});
+  const test::ProcessResult run = Run({"plot", one, "2", "-o", existing});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("two frames"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadFile(existing), "old picture");
+  EXPECT_EQ(ReadAll(existing), "old picture");
 }
 
 TEST_F(BarsPlotTest, APictureThatCannotBeWrittenNamesTheFileAndTheReason) {
-  const std::string missing = (dir_ / "no-such-folder" / "graph.bmp").string();
-  const Outcome run = Run({"plot", three_, "2", "-o", missing});
+  const std::string missing = (Path("no-such-folder") / "graph.bmp").string();
+  const test::ProcessResult run = Run({"plot", three_, "2", "-o", missing});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "moruvex2-cli: " + missing + ": No such file or directory\n");
 
-  fs::create_directory(dir_ / "folder");
-  const Outcome folder = Run({"plot", three_, "2", "-o", (dir_ / "folder").string()});
+  fs::create_directory(Path("folder"));
+  const test::ProcessResult folder = Run({"plot", three_, "2", "-o", Path("folder").string()});
   EXPECT_EQ(folder.status, 1);
-  EXPECT_NE(folder.err.find((dir_ / "folder").string() + ": "), std::string::npos);
+  EXPECT_NE(folder.err.find(Path("folder").string() + ": "), std::string::npos);
 
   if (::geteuid() != 0) {  // permissions do not hold back root
-    fs::create_directory(dir_ / "locked");
+    fs::create_directory(Path("locked"));
     const std::string existing = Write("locked/old.bmp", "old picture");
-    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    const Outcome locked = Run({"plot", three_, "2", "-o", existing});
-    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    const test::ProcessResult locked = Run({"plot", three_, "2", "-o", existing});
+    fs::permissions(Path("locked"), fs::perms::owner_all);
     EXPECT_EQ(locked.status, 1);
     EXPECT_NE(locked.err.find(existing + ": "), std::string::npos) << locked.err;
-    EXPECT_EQ(ReadFile(existing), "old picture");
+    EXPECT_EQ(ReadAll(existing), "old picture");
   }
 }
 
 }  // namespace
+}  // namespace mrv
