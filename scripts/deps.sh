@@ -13,7 +13,7 @@ MRV_PACKAGES=(
   dpkg-dev file desktop-file-utils
 )
 # Packages added by later work go here.
-MRV_EXTRA_PACKAGES=()
+MRV_EXTRA_PACKAGES=(librsvg2-bin)
 
 mrv_install_deps() {
   local missing=()
