@@ -71,6 +71,7 @@ ImageCanvas::ImageCanvas(QSize size, const CanvasSettings& settings)
   image_ = BlankImage(size, background_);
   right_ = image_.width();
   bottom_ = image_.height();
+  ResolveFace();
   UpdateFont();
 }
 
@@ -110,11 +111,16 @@ QPainter& ImageCanvas::Painter() {
 
 void ImageCanvas::EndPainting() { painter_.reset(); }
 
+void ImageCanvas::ResolveFace() {
+  // A face that is not installed falls back to the program's face.
+  family_ = !face_.isEmpty() && face_ != UiFontFamily() && QFontDatabase::families().contains(face_)
+                ? face_
+                : QString();
+}
+
 void ImageCanvas::UpdateFont() {
   font_ = UiFont(points_, bold_);
-  if (!face_.isEmpty() && face_ != font_.family() && QFontDatabase::families().contains(face_)) {
-    font_.setFamily(face_);
-  }
+  if (!family_.isEmpty()) font_.setFamily(family_);
   if (!image_.isNull()) ascent_ = QFontMetricsF(font_, &image_).ascent();
   if (painter_) painter_->setFont(font_);
 }
@@ -153,6 +159,7 @@ void ImageCanvas::SetFillColor(Rgb color) { fill_ = ToQColor(color); }
 
 void ImageCanvas::SetFontFace(std::string_view face) {
   face_ = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
+  ResolveFace();
   UpdateFont();
 }
 

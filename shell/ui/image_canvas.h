@@ -48,6 +48,7 @@ class ImageCanvas final : public mrv::Canvas {
   QPointF Map(double x, double y) const;
   QPainter& Painter();
   void EndPainting();
+  void ResolveFace();
   void UpdateFont();
 
   QImage image_;
@@ -57,6 +58,7 @@ class ImageCanvas final : public mrv::Canvas {
   QColor fill_;
   int penWidth_ = 1;
   QString face_;
+  QString family_;  // face_ when installed, else empty: the program's face
   double points_ = 0;
   bool bold_ = false;
   QFont font_;
