@@ -50,18 +50,28 @@ constexpr AnalogChannel kChannels[] = {
     {24, kTemperature, "\u3000バッテリセル温度\u3000\u3000\u3000\u3000\u3000", " [C]", 12},
 };
 
-// The value texts of every byte value of every channel, formatted once: a
-// channel's value depends on its byte alone.
-const std::string& ChannelValueText(std::size_t channel, int byte) {
-  using Texts = std::array<std::array<std::string, 256>, std::size(kChannels)>;
-  static const Texts texts = [] {
-    Texts all;
+// The value text and the whole report line of every byte value of every
+// channel, made once: a channel's value depends on its byte alone.
+struct ChannelLine {
+  std::string value;
+  std::string line;
+};
+
+const ChannelLine& ChannelLineFor(std::size_t channel, int byte) {
+  using Lines = std::array<std::array<ChannelLine, 256>, std::size(kChannels)>;
+  static const Lines lines = [] {
+    Lines all;
     for (std::size_t c = 0; c < std::size(kChannels); ++c) {
-      for (int v = 0; v < 256; ++v) all[c][static_cast<std::size_t>(v)] = FormatValue(kChannels[c].conversion.Apply(v));
+      const AnalogChannel& ch = kChannels[c];
+      for (int v = 0; v < 256; ++v) {
+        ChannelLine& entry = all[c][static_cast<std::size_t>(v)];
+        entry.value = FormatValue(ch.conversion.Apply(v));
+        entry.line.append(ch.label).append(entry.value).append(ch.unit).append("\r\n");
+      }
     }
     return all;
   }();
-  return texts[channel][static_cast<std::size_t>(byte & 0xFF)];
+  return lines[channel][static_cast<std::size_t>(byte & 0xFF)];
 }
 
 }  // namespace
@@ -72,13 +82,10 @@ std::string DecodeAnalog(TelemetryStore& store, int row) {
   auto& values = store.TlmValue[static_cast<std::size_t>(row)];
   for (std::size_t c = 0; c < std::size(kChannels); ++c) {
     const AnalogChannel& channel = kChannels[c];
-    std::string& value = values[static_cast<std::size_t>(channel.column)];
-    value = ChannelValueText(c, ByteAt(store, row, channel.column));
-    lines += channel.label;
-    lines += value;
-    lines += channel.unit;
-    lines += "\r\n";
-    if (channel.graphItem >= 0) OfferMax(store, channel.graphItem, row, value);
+    const ChannelLine& entry = ChannelLineFor(c, ByteAt(store, row, channel.column));
+    values[static_cast<std::size_t>(channel.column)] = entry.value;
+    lines += entry.line;
+    if (channel.graphItem >= 0) OfferMax(store, channel.graphItem, row, entry.value);
   }
   return lines;
 }

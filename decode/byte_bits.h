@@ -1,7 +1,6 @@
 // Byte values of a decoded row: the converted decimal texts of TlmByte.
 #pragma once
 
-#include <charconv>
 #include <string>
 
 #include "telemetry_store.h"
@@ -12,7 +11,10 @@ namespace mrv {
 inline int ByteAt(const TelemetryStore& store, int row, int column) {
   const std::string& text = store.TlmByte[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
   int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
   return value;
 }
 

@@ -1,7 +1,6 @@
 #include "tlm_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -137,7 +136,20 @@ class LineSplitter {
 
   TelemetryStore& store_;
   TlmReadResult& result_;
-  std::u32string head_;
+  // The first characters of the line being read: those that hold tokens.
+  struct Head {
+    char32_t chars[kTokenChars];
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    void clear() { count = 0; }
+    Head& operator+=(char32_t c) {
+      chars[count++] = c;
+      return *this;
+    }
+    char32_t operator[](std::size_t i) const { return chars[i]; }
+    const char32_t* begin() const { return chars; }
+    const char32_t* end() const { return chars + count; }
+  } head_;
   int lines_ = 0;
   int row_ = 0;
   bool afterCr_ = false;
@@ -333,9 +345,11 @@ int TokenValue(std::string_view token) {
 void ConvertTlmBytes(TelemetryStore& store) {
   for (int row = 0; row < kRows && store.RowPresent(row); ++row) {
     for (std::string& cell : store.TlmByte[static_cast<std::size_t>(row)]) {
-      char digits[4];
-      const auto end = std::to_chars(digits, digits + sizeof digits, TokenValue(cell)).ptr;
-      cell.assign(digits, end);
+      const int value = TokenValue(cell);
+      const char digits[3] = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
+                              static_cast<char>('0' + value % 10)};
+      const std::size_t length = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+      cell.assign(digits + 3 - length, length);
     }
   }
 }
