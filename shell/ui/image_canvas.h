@@ -27,7 +27,8 @@ class ImageCanvas final : public mrv::Canvas {
 
   QSize Size() const { return image_.size(); }
   // A picture of the new size holding the old one at its top left; the rest is
-  // background. The scale keeps its user coordinates over the new size.
+  // background. A scale set with SetScale keeps its user coordinates and now
+  // spans the new size; the pixel grid of a fresh canvas follows the size.
   void Resize(QSize size);
   // The picture with everything drawn so far.
   const QImage& Picture();
