@@ -53,14 +53,20 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err) {
       continue;
     }
     for (int row = 0; row < result.frames; ++row) {
-      std::string line = CsvField(path) + "," + std::to_string(row + 1);
-      for (const auto& [field, word] : FrameStateWords(store, row)) line += "," + word;
-      line += "," + Unpadded(store.SpinValue[static_cast<std::size_t>(row)]);
-      line += "," + Unpadded(store.SunValue[static_cast<std::size_t>(row)]);
+      std::string line = CsvField(path);
+      auto field = [&line](const std::string& text) {
+        line += ',';
+        line += text;
+      };
+      field(std::to_string(row + 1));
+      for (const auto& state : FrameStateWords(store, row)) field(state.second);
+      field(Unpadded(store.SpinValue[static_cast<std::size_t>(row)]));
+      field(Unpadded(store.SunValue[static_cast<std::size_t>(row)]));
       for (int column = 12; column <= 24; ++column) {
-        line += "," + Unpadded(store.TlmValue[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+        field(Unpadded(store.TlmValue[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]));
       }
-      line += "," + std::to_string(result.invalidTokens[row]) + "\r\n";
+      field(std::to_string(result.invalidTokens[row]));
+      line += "\r\n";
       out << line;
     }
   }

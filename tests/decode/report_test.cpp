@@ -266,20 +266,21 @@ TEST(SpinSunLines, WriteValuesAndLines) {
 
 TEST(Analog, ChannelEquationsAtTheirEdges) {
   struct Case {
-    int column, byte;
+    int column;
+    const char* byte;
     const char* value;
   };
   const Case cases[] = {
-      {12, 255, "125000.0"}, {13, 0, "     0.0"},  {15, 0, " -2000.0"}, {15, 102, "    -0.8"},
-      {15, 103, "    18.8"}, {15, 255, "  2998.0"}, {19, 0, "   -98.1"}, {19, 255, "  1559.3"},
-      {20, 0, "    81.9"},   {24, 0, "    81.9"},   {20, 211, "    -0.1"}, {21, 210, "     0.3"},
-      {22, 152, "    22.9"}, {23, 255, "   -17.2"}, {14, 255, "  2500.0"}, {16, 255, "    27.4"},
-      {17, 255, "    12.3"}, {18, 255, "    25.0"},
+      {12, "255", "125000.0"}, {13, "0", "     0.0"},  {15, "0", " -2000.0"}, {15, "102", "    -0.8"},
+      {15, "103", "    18.8"}, {15, "255", "  2998.0"}, {19, "0", "   -98.1"}, {19, "255", "  1559.3"},
+      {20, "0", "    81.9"},   {24, "0", "    81.9"},   {20, "211", "    -0.1"}, {21, "210", "     0.3"},
+      {22, "152", "    22.9"}, {23, "255", "   -17.2"}, {14, "255", "  2500.0"}, {16, "255", "    27.4"},
+      {17, "255", "    12.3"}, {18, "255", "    25.0"},
   };
   for (const auto& c : cases) {
     TelemetryStore store;
     for (int col = 0; col < kCols; ++col) store.TlmByte[0][col] = "0";
-    store.TlmByte[0][c.column] = std::to_string(c.byte);
+    store.TlmByte[0][c.column] = c.byte;
     DecodeAnalog(store, 0);
     EXPECT_EQ(store.TlmValue[0][c.column], c.value) << "column " << c.column << " byte " << c.byte;
   }
