@@ -76,9 +76,7 @@ const ChannelLine& ChannelLineFor(std::size_t channel, int byte) {
 
 }  // namespace
 
-std::string DecodeAnalog(TelemetryStore& store, int row) {
-  std::string lines;
-  lines.reserve(13 * 64);
+void DecodeAnalog(TelemetryStore& store, int row, std::string& lines) {
   auto& values = store.TlmValue[static_cast<std::size_t>(row)];
   for (std::size_t c = 0; c < std::size(kChannels); ++c) {
     const AnalogChannel& channel = kChannels[c];
@@ -87,6 +85,11 @@ std::string DecodeAnalog(TelemetryStore& store, int row) {
     lines += entry.line;
     if (channel.graphItem >= 0) OfferMax(store, channel.graphItem, row, entry.value);
   }
+}
+
+std::string DecodeAnalog(TelemetryStore& store, int row) {
+  std::string lines;
+  DecodeAnalog(store, row, lines);
   return lines;
 }
 

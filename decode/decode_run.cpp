@@ -57,10 +57,10 @@ DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path, Decod
     report += std::to_string(row + 1);
     report += "\r\n";
     report += kRule;
-    report += DecodeStatusBytes(store, row);
-    report += DecodeSpinPeriod(store, row);
-    report += DecodeSunAngle(store, row);
-    report += DecodeAnalog(store, row);
+    DecodeStatusBytes(store, row, report);
+    DecodeSpinPeriod(store, row, report);
+    DecodeSunAngle(store, row, report);
+    DecodeAnalog(store, row, report);
     report += "\r\n";
     store.DataLast = static_cast<std::int16_t>(row);
     result.frames = row + 1;

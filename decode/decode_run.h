@@ -65,6 +65,11 @@ std::string DecodeStatusBytes(const TelemetryStore& store, int row);
 std::string DecodeSpinPeriod(TelemetryStore& store, int row);
 std::string DecodeSunAngle(TelemetryStore& store, int row);
 std::string DecodeAnalog(TelemetryStore& store, int row);
+// The same, appending to `out`.
+void DecodeStatusBytes(const TelemetryStore& store, int row, std::string& out);
+void DecodeSpinPeriod(TelemetryStore& store, int row, std::string& out);
+void DecodeSunAngle(TelemetryStore& store, int row, std::string& out);
+void DecodeAnalog(TelemetryStore& store, int row, std::string& out);
 
 // Spin count of two bytes (bit-reversed 14-bit count) and sun angle of one byte.
 int SpinCount(int column8, int column9);

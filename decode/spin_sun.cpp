@@ -54,24 +54,34 @@ double SunAngleDegrees(int column11) {
   return kSunAngles[bits >> 4][bits & 0x0F];
 }
 
-std::string DecodeSpinPeriod(TelemetryStore& store, int row) {
+void DecodeSpinPeriod(TelemetryStore& store, int row, std::string& line) {
   const int count = SpinCount(ByteAt(store, row, 8), ByteAt(store, row, 9));
   std::string& value = store.SpinValue[static_cast<std::size_t>(row)];
   value = FormatValue(count);
   OfferMax(store, 0, row, value);
-  std::string line(kSpinLabel);
+  line += kSpinLabel;
   line += value;
   line += " [msec]\r\n";
+}
+
+void DecodeSunAngle(TelemetryStore& store, int row, std::string& line) {
+  std::string& value = store.SunValue[static_cast<std::size_t>(row)];
+  value = FormatValue(SunAngleDegrees(ByteAt(store, row, 11)));
+  OfferMax(store, 1, row, value);
+  line += kSunLabel;
+  line += value;
+  line += " [deg]\r\n";
+}
+
+std::string DecodeSpinPeriod(TelemetryStore& store, int row) {
+  std::string line;
+  DecodeSpinPeriod(store, row, line);
   return line;
 }
 
 std::string DecodeSunAngle(TelemetryStore& store, int row) {
-  std::string& value = store.SunValue[static_cast<std::size_t>(row)];
-  value = FormatValue(SunAngleDegrees(ByteAt(store, row, 11)));
-  OfferMax(store, 1, row, value);
-  std::string line(kSunLabel);
-  line += value;
-  line += " [deg]\r\n";
+  std::string line;
+  DecodeSunAngle(store, row, line);
   return line;
 }
 

@@ -90,9 +90,7 @@ void ApplyRule(const StatusRow& row, int value, std::string* text, std::string* 
 
 }  // namespace
 
-std::string DecodeStatusBytes(const TelemetryStore& store, int row) {
-  std::string lines;
-  lines.reserve(11 * 80);
+void DecodeStatusBytes(const TelemetryStore& store, int row, std::string& lines) {
   for (const StatusRow& status : kStatusTable) {
     const int value = ByteAt(store, row, status.column);
     if (status.kind != Kind::Bit) {
@@ -102,6 +100,11 @@ std::string DecodeStatusBytes(const TelemetryStore& store, int row) {
     lines += Bit(value, status.bit) == 1 ? status.textOne : status.textZero;
     if (status.closesLine) lines += "\r\n";
   }
+}
+
+std::string DecodeStatusBytes(const TelemetryStore& store, int row) {
+  std::string lines;
+  DecodeStatusBytes(store, row, lines);
   return lines;
 }
 

@@ -299,12 +299,14 @@ TlmReadResult ReadFrom(TelemetryStore& store, std::FILE* file, std::istream* str
   LineSplitter lines(store, result);
   Decoder decoder(lines);
   unsigned char buffer[1 << 16];
-  for (;;) {
+  // A small first read: the first line decides whether the rest is read at all.
+  std::size_t chunk = 4096;
+  for (;; chunk = sizeof buffer) {
     std::size_t got = 0;
     if (file != nullptr) {
-      got = std::fread(buffer, 1, sizeof buffer, file);
+      got = std::fread(buffer, 1, chunk, file);
     } else {
-      stream->read(reinterpret_cast<char*>(buffer), sizeof buffer);
+      stream->read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(chunk));
       got = static_cast<std::size_t>(stream->gcount());
     }
     if (got == 0) {  // the end of the file, or a read that failed
