@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace mrv {
@@ -24,7 +25,15 @@ void ClearTlmTables(TelemetryStore& store) {
   for (auto& row : store.TlmByte) {
     for (auto& cell : row) cell.clear();
   }
-  for (auto& row : store.TlmValue) row.fill(kBlankValue);
+  for (auto& row : store.TlmValue) {
+    for (auto& cell : row) {
+      if (cell.size() == kValueWidth) {
+        std::memset(cell.data(), ' ', kValueWidth);
+      } else {
+        cell = kBlankValue;
+      }
+    }
+  }
 }
 
 namespace {

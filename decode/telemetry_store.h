@@ -37,6 +37,17 @@ struct TelemetryStore {
   int PresentRows() const;
 };
 
+// Replaces the text of a short cell in place (no allocation for cells that
+// fit the string's own buffer).
+inline void SetCell(std::string& cell, const char* text, std::size_t size) {
+  if (cell.size() == size) {
+    cell.replace(0, size, text, size);
+  } else {
+    cell.clear();
+    cell.append(text, size);
+  }
+}
+
 // Empties TlmByte and sets every TlmValue cell to eight blanks. The spin and
 // sun values, the maxima, DataLast and DataLines stay as they are.
 void ClearTlmTables(TelemetryStore& store);

@@ -121,7 +121,7 @@ class LineSplitter {
         cell.clear();
       } else if (head_[start] < 0x80 && head_[end - 1] < 0x80) {
         const char ascii[2] = {static_cast<char>(head_[start]), static_cast<char>(head_[end - 1])};
-        cell.assign(ascii, end - start);
+        SetCell(cell, ascii, end - start);
       } else {
         cell.clear();
         for (std::size_t i = start; i < end; ++i) AppendUtf8(cell, head_[i]);
@@ -351,7 +351,7 @@ void ConvertTlmBytes(TelemetryStore& store) {
       const char digits[3] = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
                               static_cast<char>('0' + value % 10)};
       const std::size_t length = value >= 100 ? 3 : value >= 10 ? 2 : 1;
-      cell.assign(digits + 3 - length, length);
+      SetCell(cell, digits + 3 - length, length);
     }
   }
 }
