@@ -1,0 +1,220 @@
+#include "bargraph/mrv_grph.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "bargraph/bar_text.h"
+#include "linegraph/item_menu.h"
+#include "linegraph/mrv_ores.h"
+#include "shell/mrv_decd.h"
+#include "shell/mrv_opsv.h"
+#include "shell/print_service.h"
+#include "shell/ui/controls.h"
+#include "shell/ui/decode_ui.h"
+#include "shell/ui/window_setup.h"
+
+namespace mrv {
+
+namespace {
+
+const ui::WindowSpec kWindow{"MrvGrph", "moruvex2 棒グラフ表示", 9885, 7320, 9.75};
+
+const ui::ControlRow kControls[] = {
+    {"TlmFile", ui::ControlKind::BorderLabel, "", 420, 240, 4635, 495, 0},
+    {"Label1", ui::ControlKind::Label, "：ファイル名", 5220, 360, 1695, 315, 11.25},
+    {"Text1", ui::ControlKind::TextBox, "", 420, 1080, 7515, 5775, 0},
+    {"AllComd", ui::ControlKind::Button, "全項目", 8400, 1860, 1095, 705, 11.25},
+    {"SeleComd", ui::ControlKind::Button, "項目別", 8400, 2580, 1095, 705, 11.25},
+    {"SaveComd", ui::ControlKind::Button, "保存", 8400, 3300, 1095, 705, 11.25},
+    {"PrntComd", ui::ControlKind::Button, "印刷", 8400, 4020, 1095, 705, 11.25},
+    {"OresenComd", ui::ControlKind::Button, "折れ線", 8400, 4740, 1095, 705, 11.25},
+    {"NoFile", ui::ControlKind::Button, "戻る", 8400, 5460, 1095, 705, 11.25},
+    {"EndComd", ui::ControlKind::Button, "終了", 8400, 6180, 1095, 705, 11.25},
+};
+
+constexpr char kAllCaption[] = "   全項目表示(&A)";
+constexpr char kItemsCaption[] = "項目別選択(&S)";
+constexpr char kLineCaption[] = "折れ線(&L)";
+
+constexpr char kTitle[] = "moruvex2";
+constexpr char kAskLineGraph[] = "折れ線グラフ表示をしますか？";
+constexpr char kNeedTwoFrames[] = "データ数が２個以上のファイルを選択して下さい。";
+constexpr char kChooseItemFirst[] = "項目別の選択を先にして下さい。";
+constexpr char kChooseGraph[] = "項目選択をして下さい。";
+
+// A text box shows the lines of a text without their CR.
+QString ShownLines(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+  return shown;
+}
+
+}  // namespace
+
+MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setModal(true);
+
+  Menu = new QMenuBar(this);
+  A = Menu->addAction(QString::fromUtf8(kAllCaption));
+  A->setObjectName(QStringLiteral("A"));
+  S = Menu->addMenu(QString::fromUtf8(kItemsCaption));
+  S->setObjectName(QStringLiteral("S"));
+  FillItemMenu(
+      S,
+      [](int item) {
+        const BarItemDef& row = BarGraphItems()[static_cast<std::size_t>(item)];
+        return ItemEntry{row.menuName, row.caption};
+      },
+      [this](int item) { ShowItem(item); });
+  Oresen = Menu->addAction(QString::fromUtf8(kLineCaption));
+  Oresen->setObjectName(QStringLiteral("Oresen"));
+
+  // The controls lie in the client area below the menu bar.
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("Client"));
+  ui::BuildControls(client, kControls);
+  TlmFile = ui::Control<QLabel>(client, "TlmFile");
+  Label1 = ui::Control<QLabel>(client, "Label1");
+  Text1 = ui::Control<QPlainTextEdit>(client, "Text1");
+  AllComd = ui::Control<QPushButton>(client, "AllComd");
+  SeleComd = ui::Control<QPushButton>(client, "SeleComd");
+  SaveComd = ui::Control<QPushButton>(client, "SaveComd");
+  PrntComd = ui::Control<QPushButton>(client, "PrntComd");
+  OresenComd = ui::Control<QPushButton>(client, "OresenComd");
+  NoFile = ui::Control<QPushButton>(client, "NoFile");
+  EndComd = ui::Control<QPushButton>(client, "EndComd");
+  TlmFile->setWordWrap(true);
+  TlmFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(Menu);
+  layout->addWidget(client);
+
+  // The outer size holds the menu bar as well, so that the lowest controls
+  // are not cut off.
+  ui::WindowSpec spec = kWindow;
+  spec.height += Menu->sizeHint().height() * ui::kTwipsPerPixel;
+  ui::SetUpWindow(this, spec);
+  ui::SetCancelButton(this, NoFile);
+
+  connect(A, &QAction::triggered, this, &MrvGrph::ShowAllItems);
+  connect(AllComd, &QPushButton::clicked, this, &MrvGrph::ShowAllItems);
+  connect(SeleComd, &QPushButton::clicked, this, [this] { S->popup(QCursor::pos()); });
+  connect(SaveComd, &QPushButton::clicked, this, &MrvGrph::OnSave);
+  connect(PrntComd, &QPushButton::clicked, this, &MrvGrph::OnPrint);
+  connect(OresenComd, &QPushButton::clicked, this, &MrvGrph::ShowLineGraph);
+  connect(Oresen, &QAction::triggered, this, &MrvGrph::ShowLineGraph);
+  connect(NoFile, &QPushButton::clicked, this, &MrvGrph::OnBack);
+  connect(EndComd, &QPushButton::clicked, this, [this] { context_.ui.EndProgram(); });
+}
+
+MrvGrph::~MrvGrph() = default;
+
+void MrvGrph::Open(const QString& path, std::function<void(const QString& fullPath)> setPath) {
+  setPath_ = std::move(setPath);
+  SetText(QString());
+  QString shown = path;
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  TlmFile->setText(shown);
+  TlmFile->setToolTip(path);
+  context_.ui.ShowModal(*this);
+  setPath_ = nullptr;
+}
+
+void MrvGrph::SetText(const QString& text) {
+  text_ = text;
+  Text1->setPlainText(ShownLines(text));
+}
+
+void MrvGrph::Refuse(const char* message) {
+  context_.ui.Beep();
+  context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(message), ui::Buttons::Ok);
+}
+
+void MrvGrph::ShowAllItems() {
+  title_.clear();
+  context_.ui.SetBusy(*this, true);
+  SetText(QString());
+  SetText(ui::FromUtf8(GphAllText(context_.store)));
+  context_.ui.SetBusy(*this, false);
+}
+
+void MrvGrph::ShowItem(int item) {
+  if (item < 0 || item >= kItems) return;
+  title_ = QString::fromUtf8(BarGraphItems()[static_cast<std::size_t>(item)].caption);
+  context_.ui.SetBusy(*this, true);
+  SetText(QString());
+  SetText(ui::FromUtf8(GphItemText(context_.store, item)));
+  context_.ui.SetBusy(*this, false);
+  if (context_.store.DataLast == 0) return;
+  const ui::Answer answer =
+      context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(kAskLineGraph), ui::Buttons::YesNo);
+  if (answer == ui::Answer::No || context_.ui.Ending()) return;
+  MrvOres(context_, title_, this, setPath_).Show();
+}
+
+void MrvGrph::ShowLineGraph() {
+  if (context_.store.DataLast == 0) {
+    Refuse(kNeedTwoFrames);
+    return;
+  }
+  if (title_.isEmpty()) {
+    Refuse(kChooseItemFirst);
+    return;
+  }
+  MrvOres(context_, title_, this, setPath_).Show();
+}
+
+void MrvGrph::OnSave() {
+  if (text_.isEmpty()) {
+    Refuse(kChooseGraph);
+    return;
+  }
+  MrvOpSv chooser(context_, this);
+  chooser.Prepare(QString::fromLatin1(chooser::kGraph));
+  chooser.Bind({.setPath = setPath_, .text = [this] { return text_; }, .handName = nullptr});
+  chooser.Show();
+}
+
+void MrvGrph::OnPrint() {
+  if (text_.isEmpty()) {
+    Refuse(kChooseGraph);
+    return;
+  }
+  if (ShowPrintDialog(context_.ui)) PrintText(context_.ui, text_);
+}
+
+void MrvGrph::OnBack() {
+  title_.clear();
+  reject();
+}
+
+MrvGrph& InstallGraphWindows(ShellContext& context, QWidget* owner) {
+  auto* window = new MrvGrph(context, owner);
+  QPointer<MrvGrph> graph(window);
+  context.showGraph = [graph](MrvDecd& results) {
+    if (!graph) return;
+    QPointer<MrvDecd> shown(&results);
+    graph->Open(results.Path(), [shown](const QString& fullPath) {
+      if (shown) shown->SetPath(fullPath);
+    });
+  };
+  return *window;
+}
+
+}  // namespace mrv

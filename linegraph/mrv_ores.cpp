@@ -1,0 +1,163 @@
+#include "linegraph/mrv_ores.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QVBoxLayout>
+
+#include "linegraph/item_menu.h"
+#include "linegraph/line_graph.h"
+#include "shell/mrv_opsv.h"
+#include "shell/print_service.h"
+#include "shell/ui/bmp_file.h"
+#include "shell/ui/image_canvas.h"
+#include "shell/ui/window_setup.h"
+
+namespace mrv {
+
+namespace {
+
+const ui::WindowSpec kWindow{"MrvOres", "moruvex2 折れ線グラフ表示", 9885, 7320, 9.75, false, true};
+
+// The commands of the menu bar after the item menu.
+struct CommandRow {
+  const char* name;
+  const char* caption;
+  QAction* MrvOres::*action;
+};
+const CommandRow kCommands[] = {
+    {"Save", "保存(&S)", &MrvOres::Save},
+    {"Print", "印刷(&P)", &MrvOres::Print},
+    {"Back", "戻る(&C)", &MrvOres::Back},
+    {"End", "終了(&E)", &MrvOres::End},
+};
+
+constexpr char kItemMenuCaption[] = "折れ線項目選択(&L)";
+constexpr char kNoticeTitle[] = "moruVex2";
+constexpr char kBmpNotice[] = "BMP画像形式で保存します。ファイル名の拡張子を BMPにして下さい。";
+constexpr char kSaveFailed[] = "ファイルを保存できませんでした。";
+
+// The client area: paints the picture at its top left, white beyond it.
+class PictureArea final : public QWidget {
+ public:
+  PictureArea(QWidget* parent, std::function<const QImage&()> picture)
+      : QWidget(parent), picture_(std::move(picture)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::white);
+    painter.drawImage(0, 0, picture_());
+  }
+
+ private:
+  std::function<const QImage&()> picture_;
+};
+
+}  // namespace
+
+MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
+                 std::function<void(const QString& fullPath)> setPath)
+    : QDialog(owner), context_(context), setPath_(std::move(setPath)) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMaximizeButtonHint);
+  setModal(true);
+
+  Menu = new QMenuBar(this);
+  Oresen = Menu->addMenu(QString::fromUtf8(kItemMenuCaption));
+  Oresen->setObjectName(QStringLiteral("Oresen"));
+  FillItemMenu(
+      Oresen,
+      [](int item) {
+        const LineGraphItem& row = LineGraphItems()[static_cast<std::size_t>(item)];
+        return ItemEntry{row.menuEntry, row.menuCaption};
+      },
+      [this](int item) { DrawItem(item); });
+  for (const CommandRow& row : kCommands) {
+    QAction* action = Menu->addAction(QString::fromUtf8(row.caption));
+    action->setObjectName(QString::fromLatin1(row.name));
+    this->*row.action = action;
+  }
+  connect(Save, &QAction::triggered, this, &MrvOres::OnSave);
+  connect(Print, &QAction::triggered, this, &MrvOres::OnPrint);
+  connect(Back, &QAction::triggered, this, &QDialog::reject);
+  connect(End, &QAction::triggered, this, [this] { context_.ui.EndProgram(); });
+
+  Picture1 = new PictureArea(this, [this]() -> const QImage& { return Picture(); });
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+  NowFile = new QLineEdit(this);
+  NowFile->setObjectName(QStringLiteral("NowFile"));
+  NowFile->hide();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(Menu);
+  layout->addWidget(Picture1);
+
+  ui::SetUpWindow(this, kWindow);
+  NowFile->clear();
+
+  // The picture of the client area, as large as the window makes it before
+  // it is first shown.
+  layout->activate();
+  QSize client = Picture1->size();
+  if (client.isEmpty()) client = size() - QSize(0, Menu->sizeHint().height());
+  canvas_ = std::make_unique<ui::ImageCanvas>(client.expandedTo(QSize(1, 1)));
+
+  const int n = context_.store.DataLast;
+  DrawGraphFrame(*canvas_, n);
+  if (const std::optional<int> item = FindGraphItemByTitle(title.toStdString())) {
+    DrawGraphCurve(*canvas_, *item, n, context_.store);
+  }
+}
+
+MrvOres::~MrvOres() = default;
+
+void MrvOres::Show() { context_.ui.ShowModal(*this); }
+
+const QImage& MrvOres::Picture() { return canvas_->Picture(); }
+
+void MrvOres::DrawItem(int item) {
+  const QSize client = Picture1->size().expandedTo(QSize(1, 1));
+  if (canvas_->Size() != client) canvas_->Resize(client);
+  canvas_->Clear();
+  const int n = context_.store.DataLast;
+  DrawGraphFrame(*canvas_, n);
+  DrawGraphCurve(*canvas_, item, n, context_.store);
+  Picture1->update();
+}
+
+void MrvOres::OnSave() {
+  ui::UiServices& ui = context_.ui;
+  ui.MessageBox(QString::fromUtf8(kNoticeTitle), QString::fromUtf8(kBmpNotice), ui::Buttons::Ok);
+  if (ui.Ending()) return;
+  {
+    MrvOpSv chooser(context_, this);
+    chooser.Prepare(QString::fromLatin1(chooser::kOres));
+    chooser.Bind({.setPath = setPath_,
+                  .text = nullptr,
+                  .handName = [this](const QString& name) { NowFile->setText(name); }});
+    chooser.Show();
+  }
+  if (ui.Ending()) return;
+  const QString name = NowFile->text();
+  NowFile->clear();
+  if (name.isEmpty()) return;
+  if (!ui::WriteBmpFile(Picture(), name)) {
+    // The window stays as it was; an existing file is left untouched.
+    ui.Beep();
+    ui.MessageBox(QString::fromUtf8(kNoticeTitle), QString::fromUtf8(kSaveFailed), ui::Buttons::Ok);
+  }
+}
+
+void MrvOres::OnPrint() {
+  if (ShowPrintDialog(context_.ui)) PrintPicture(context_.ui, Picture());
+}
+
+}  // namespace mrv
