@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "shell/ui/fonts.h"
+
 namespace mrv::ui {
 
 void PlaceTwips(QWidget* widget, int left, int top, int width, int height) {
@@ -47,6 +49,16 @@ void CentreOnScreen(QWidget* window) {
 QIcon AppIcon() {
   static const QIcon icon(QStringLiteral(":/moruvex2/icon.png"));
   return icon;
+}
+
+void SetUpWindow(QWidget* window, const WindowSpec& spec) {
+  window->setObjectName(QString::fromLatin1(spec.name));
+  window->setWindowTitle(QString::fromUtf8(spec.caption));
+  window->setWindowIcon(AppIcon());
+  window->setFont(UiFont(spec.points, spec.bold));
+  SetOuterSizeTwips(window, spec.width, spec.height);
+  if (!spec.resizable) window->setFixedSize(window->size());
+  CentreOnScreen(window);
 }
 
 }  // namespace mrv::ui

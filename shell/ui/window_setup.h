@@ -30,4 +30,24 @@ void CentreOnScreen(QWidget* window);
 // The program's icon: the satellite above the Earth.
 QIcon AppIcon();
 
+// The frame of the program's fixed-size dialogs: a title bar with a close box,
+// no minimise and no maximise button.
+inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// A window as its definition gives it: name, caption, outer size in twips and
+// the window's own font.
+struct WindowSpec {
+  const char* name;     // objectName, the window's name ("MrvDecd")
+  const char* caption;  // UTF-8
+  int width, height;    // outer size, twips
+  double points;
+  bool bold = false;
+  bool resizable = false;
+};
+
+// What every window does once, when it is created: name, caption, icon, font,
+// outer size, and centring on the screen.
+void SetUpWindow(QWidget* window, const WindowSpec& spec);
+
 }  // namespace mrv::ui

@@ -1,0 +1,153 @@
+#include "shell/mrv_cntr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "shell/open_road.h"
+#include "shell/ui/controls.h"
+#include "shell/ui/window_setup.h"
+
+#if MRV_HAVE_HELP
+#include "shell/mrv_hlfo.h"
+#include "shell/mrv_hlpe.h"
+#include "shell/mrv_hlvr.h"
+#endif
+
+namespace mrv {
+
+namespace {
+
+const ui::WindowSpec kWindow{"MrvCntr", "衛星FO-29 ＣＷテレメトリ解析 Ver3.00", 6885, 4995, 11.25, true};
+
+const ui::ControlRow kControls[] = {
+    {"OpenComd", ui::ControlKind::Button, "データファイルの選択", 420, 600, 2790, 795, 11.25},
+    {"EndComd", ui::ControlKind::Button, "終\u3000了", 420, 1440, 2790, 795, 11.25},
+    {"HelpComd", ui::ControlKind::Button, "Help", 420, 2280, 2790, 795, 11.25},
+    {"Image1", ui::ControlKind::Picture, "", 3660, 600, 2805, 2505, 0},
+    {"Label1", ui::ControlKind::Label, "ファイルの種類：", 1140, 3900, 2235, 375, 11.25},
+    {"Combo1", ui::ControlKind::EditCombo, "", 3660, 3900, 2835, 315, 9.75},
+};
+
+const char* const kPatterns[] = {"*.*", "*.txt"};
+
+// Four blanks, the product and version, sixty blanks: 80 characters, so that
+// "Help" stands far to the right.
+QString ProductMenuCaption() {
+  return QString(4, QLatin1Char(' ')) + QStringLiteral("moruvex2 Ver3.00") + QString(60, QLatin1Char(' '));
+}
+
+// The menu bar's face: the proportional Japanese face, as desktop menus use,
+// so that the product entry's blanks leave room for "Help".
+QFont MenuFont() {
+  const QString family = QStringLiteral("IPAPGothic");
+  if (QFontDatabase::families().contains(family)) return QFont(family, 9);
+  return QApplication::font("QMenuBar");
+}
+
+struct HelpEntry {
+  const char* name;
+  const char* caption;
+};
+const HelpEntry kHelpEntries[] = {
+    {"Hlpe", "How to use"},
+    {"L", "-"},
+    {"Info", "Information"},
+    {"Ver", "Version"},
+};
+
+}  // namespace
+
+MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context) {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+  ui::BuildControls(client, kControls);
+  OpenComd = ui::Control<QPushButton>(client, "OpenComd");
+  EndComd = ui::Control<QPushButton>(client, "EndComd");
+  HelpComd = ui::Control<QPushButton>(client, "HelpComd");
+  Image1 = ui::Control<QLabel>(client, "Image1");
+  Label1 = ui::Control<QLabel>(client, "Label1");
+  Combo1 = ui::Control<QComboBox>(client, "Combo1");
+
+  Image1->setPixmap(QPixmap(QStringLiteral(":/moruvex2/satellite.png")));
+  for (const char* pattern : kPatterns) Combo1->addItem(QString::fromLatin1(pattern));
+  Combo1->setInsertPolicy(QComboBox::NoInsert);
+
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("menuBar"));
+  bar->setFont(MenuFont());
+  S = bar->addMenu(ProductMenuCaption());
+  S->setObjectName(QStringLiteral("S"));
+  S->menuAction()->setEnabled(false);
+  H = bar->addMenu(QStringLiteral("Help"));
+  H->setObjectName(QStringLiteral("H"));
+  for (const HelpEntry& entry : kHelpEntries) {
+    const QString caption = QString::fromLatin1(entry.caption);
+    QAction* action = caption == QLatin1String("-") ? H->addSeparator() : H->addAction(caption);
+    action->setObjectName(QString::fromLatin1(entry.name));
+  }
+  Hlpe = H->findChild<QAction*>(QStringLiteral("Hlpe"));
+  L = H->findChild<QAction*>(QStringLiteral("L"));
+  Info = H->findChild<QAction*>(QStringLiteral("Info"));
+  Ver = H->findChild<QAction*>(QStringLiteral("Ver"));
+
+  // The window takes its size with the menu bar in place.
+  ui::SetUpWindow(this, kWindow);
+  // Where the face is wider than expected, the product entry gives up
+  // trailing blanks rather than pushing "Help" out of the bar.
+  const QFontMetrics metrics(bar->font());
+  QString caption = ProductMenuCaption();
+  const int room = width() - metrics.horizontalAdvance(H->title()) - 6 * metrics.height();
+  while (caption.endsWith(QLatin1Char(' ')) && metrics.horizontalAdvance(caption) > room) caption.chop(1);
+  S->setTitle(caption);
+  Combo1->setCurrentIndex(0);
+  context_.filePattern = [this] { return FilePattern(); };
+
+  connect(OpenComd, &QPushButton::clicked, this, &MrvCntr::OnOpen);
+  connect(EndComd, &QPushButton::clicked, this, [this] { context_.ui.EndProgram(); });
+  connect(HelpComd, &QPushButton::clicked, this, &MrvCntr::OnHelpButton);
+#if MRV_HAVE_HELP
+  connect(Hlpe, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlpe>(); });
+  connect(Info, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlfo>(); });
+  connect(Ver, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlvr>(); });
+#endif
+}
+
+MrvCntr::~MrvCntr() {
+  context_.filePattern = [] { return QStringLiteral("*.*"); };
+}
+
+QString MrvCntr::FilePattern() const { return Combo1->currentText(); }
+
+void MrvCntr::OnOpen() {
+  if (roadRunning_ || context_.ui.Ending()) return;
+  roadRunning_ = true;
+  RunOpenRoad(context_, this);
+  roadRunning_ = false;
+}
+
+void MrvCntr::OnHelpButton() { H->popup(QCursor::pos()); }
+
+template <class Window>
+void MrvCntr::ShowHelpWindow() {
+  if (context_.ui.Ending()) return;
+  Window window(this);
+  context_.ui.ShowModal(window);
+}
+
+void MrvCntr::closeEvent(QCloseEvent* event) {
+  event->accept();
+  context_.ui.EndProgram();
+}
+
+}  // namespace mrv

@@ -1,0 +1,56 @@
+// The main window MrvCntr: the satellite picture, "データファイルの選択",
+// "終　了", "Help" and the file type box Combo1, whose text every file
+// chooser of the program takes as its pattern.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include "shell/shell_context.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace mrv {
+
+class MrvCntr final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Puts its file type box into `context.filePattern`.
+  explicit MrvCntr(ShellContext& context);
+  ~MrvCntr() override;
+
+  QString FilePattern() const;
+
+  QPushButton* OpenComd = nullptr;
+  QPushButton* EndComd = nullptr;
+  QPushButton* HelpComd = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QComboBox* Combo1 = nullptr;
+
+  QMenu* S = nullptr;  // the product entry, disabled
+  QMenu* H = nullptr;  // "Help"
+  QAction* Hlpe = nullptr;
+  QAction* L = nullptr;
+  QAction* Info = nullptr;
+  QAction* Ver = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnOpen();
+  void OnHelpButton();
+  template <class Window>
+  void ShowHelpWindow();
+
+  ShellContext& context_;
+  bool roadRunning_ = false;
+};
+
+}  // namespace mrv

@@ -1,0 +1,138 @@
+#include "shell/mrv_decd.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "shell/mrv_opsv.h"
+#include "shell/print_service.h"
+#include "shell/ui/controls.h"
+#include "shell/ui/window_setup.h"
+
+namespace mrv {
+
+namespace {
+
+const ui::WindowSpec kWindow{"MrvDecd", "moruvex2 ＣＷテレメトリ解析", 9885, 7605, 9.75};
+
+const ui::ControlRow kControls[] = {
+    {"Label1", ui::ControlKind::Label, "ファイル名：", 540, 360, 1815, 315, 11.25},
+    {"TlmFile", ui::ControlKind::BorderLabel, "", 2220, 240, 5835, 555, 0},
+    {"Label2", ui::ControlKind::Label, "元データ：", 540, 1020, 1335, 315, 11.25},
+    {"Text2", ui::ControlKind::TextBox, "", 420, 1380, 7635, 1335, 0},
+    {"Label3", ui::ControlKind::Label, "解析結果：", 540, 3000, 1335, 315, 11.25},
+    {"Text1", ui::ControlKind::TextBox, "", 420, 3360, 7635, 3855, 0},
+    {"SaveComd", ui::ControlKind::Button, "保存", 8460, 3660, 1095, 705, 11.25},
+    {"PrntComd", ui::ControlKind::Button, "印刷", 8460, 4380, 1095, 705, 11.25},
+    {"GraphComd", ui::ControlKind::Button, "グラフ", 8460, 5100, 1095, 705, 11.25},
+    {"NoFile", ui::ControlKind::Button, "戻る", 8460, 5820, 1095, 705, 11.25},
+    {"Command2", ui::ControlKind::Button, "終了", 8460, 6540, 1095, 705, 11.25},
+};
+
+constexpr char kTitle[] = "moruvex2";
+constexpr char kNoReport[] = "開始ボタンを先に押して下さい。";
+
+// A text box shows its lines without their CR.
+QString ShownText(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+  return shown;
+}
+
+}  // namespace
+
+MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {
+  setWindowFlags(ui::kFixedDialogFlags);
+  setModal(true);
+  ui::SetUpWindow(this, kWindow);
+  ui::BuildControls(this, kControls);
+  Label1 = ui::Control<QLabel>(this, "Label1");
+  TlmFile = ui::Control<QLabel>(this, "TlmFile");
+  Label2 = ui::Control<QLabel>(this, "Label2");
+  Text2 = ui::Control<QPlainTextEdit>(this, "Text2");
+  Label3 = ui::Control<QLabel>(this, "Label3");
+  Text1 = ui::Control<QPlainTextEdit>(this, "Text1");
+  SaveComd = ui::Control<QPushButton>(this, "SaveComd");
+  PrntComd = ui::Control<QPushButton>(this, "PrntComd");
+  GraphComd = ui::Control<QPushButton>(this, "GraphComd");
+  NoFile = ui::Control<QPushButton>(this, "NoFile");
+  Command2 = ui::Control<QPushButton>(this, "Command2");
+
+  // A long path breaks after its separators instead of running out of the box.
+  TlmFile->setWordWrap(true);
+  TlmFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ui::SetColours(Text2, ui::ButtonFaceColour());
+  ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
+  ui::SetCancelButton(this, NoFile);
+
+  connect(SaveComd, &QPushButton::clicked, this, &MrvDecd::OnSave);
+  connect(PrntComd, &QPushButton::clicked, this, &MrvDecd::OnPrint);
+  connect(GraphComd, &QPushButton::clicked, this, &MrvDecd::OnGraph);
+  connect(NoFile, &QPushButton::clicked, this, &MrvDecd::OnBack);
+  connect(Command2, &QPushButton::clicked, this, [this] { context_.ui.EndProgram(); });
+}
+
+MrvDecd::~MrvDecd() = default;
+
+MrvDecd::Outcome MrvDecd::Show() {
+  return context_.ui.ShowModal(*this) == BackToChooser ? BackToChooser : Closed;
+}
+
+void MrvDecd::SetPath(const QString& path) {
+  path_ = path;
+  QString shown = path;
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  TlmFile->setText(shown);
+  TlmFile->setToolTip(path);
+}
+
+void MrvDecd::SetRawText(const QString& text) {
+  raw_ = text;
+  Text2->setPlainText(ShownText(text));
+}
+
+void MrvDecd::SetReport(const QString& text) {
+  report_ = text;
+  Text1->setPlainText(ShownText(text));
+}
+
+bool MrvDecd::HasReport() {
+  if (context_.ui.Ending()) return false;
+  if (!report_.isEmpty()) return true;
+  context_.ui.Beep();
+  context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(kNoReport), ui::Buttons::Ok);
+  return false;
+}
+
+void MrvDecd::OnSave() {
+  if (!HasReport()) return;
+  MrvOpSv chooser(context_, this);
+  chooser.Prepare(QString::fromLatin1(chooser::kSave));
+  chooser.Bind({.setPath = [this](const QString& path) { SetPath(path); },
+                .text = [this] { return report_; },
+                .handName = nullptr});
+  chooser.Show();
+}
+
+void MrvDecd::OnPrint() {
+  if (!HasReport()) return;
+  if (ShowPrintDialog(context_.ui)) PrintText(context_.ui, report_);
+}
+
+void MrvDecd::OnGraph() {
+  if (!HasReport()) return;
+  if (context_.showGraph) {
+    context_.showGraph(*this);
+  } else {
+    context_.ui.Beep();
+  }
+}
+
+void MrvDecd::OnBack() {
+  if (context_.ui.Ending()) return;
+  ClearTlmTables(context_.store);
+  done(BackToChooser);
+}
+
+}  // namespace mrv

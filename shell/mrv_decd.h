@@ -1,0 +1,63 @@
+// The results window MrvDecd: the path of the decoded file, its raw lines and
+// the report, with "保存", "印刷", "グラフ", "戻る" and "終了".
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "shell/shell_context.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace mrv {
+
+class MrvDecd final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // How the window was left: "戻る" asks for the file chooser again.
+  enum Outcome { Closed = 0, BackToChooser = 2 };
+
+  MrvDecd(ShellContext& context, QWidget* owner);
+  ~MrvDecd() override;
+
+  Outcome Show();
+
+  // The path label TlmFile.
+  void SetPath(const QString& path);
+  const QString& Path() const { return path_; }
+  // The raw-data box Text2 and the report box Text1, with their CR LF.
+  void SetRawText(const QString& text);
+  void SetReport(const QString& text);
+  const QString& RawText() const { return raw_; }
+  const QString& Report() const { return report_; }
+
+  QLabel* Label1 = nullptr;
+  QLabel* TlmFile = nullptr;
+  QLabel* Label2 = nullptr;
+  QPlainTextEdit* Text2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QPlainTextEdit* Text1 = nullptr;
+  QPushButton* SaveComd = nullptr;
+  QPushButton* PrntComd = nullptr;
+  QPushButton* GraphComd = nullptr;
+  QPushButton* NoFile = nullptr;
+  QPushButton* Command2 = nullptr;
+
+ private:
+  // False (after a beep and the message) when the report box is empty.
+  bool HasReport();
+  void OnSave();
+  void OnPrint();
+  void OnGraph();
+  void OnBack();
+
+  ShellContext& context_;
+  QString path_;
+  QString raw_;
+  QString report_;
+};
+
+}  // namespace mrv

@@ -1,0 +1,69 @@
+#include "shell/mrv_indi.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+#include <cmath>
+
+#include "shell/ui/controls.h"
+#include "shell/ui/window_setup.h"
+
+namespace mrv {
+
+namespace {
+const ui::WindowSpec kWindow{"MrvIndi", "Indicator", 3480, 1395, 9};
+
+// Label4's width is set by the run; its table width is the full bar.
+const ui::ControlRow kControls[] = {
+    {"Label1", ui::ControlKind::Label, "解析中。しばらくお待ち下さい。", 300, 180, 3000, 255, 0},
+    {"Label2", ui::ControlKind::Label, "", 1550, 600, 795, 255, 0},
+    {"Label3", ui::ControlKind::BorderLabel, "", 240, 960, 3000, 255, 0},
+    {"Label4", ui::ControlKind::Label, "", 260, 980, 0, 215, 0},
+};
+}  // namespace
+
+MrvIndi::MrvIndi(ui::UiServices& ui, QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      ui_(ui) {
+  ui::SetUpWindow(this, kWindow);
+  ui::BuildControls(this, kControls);
+  Label1 = ui::Control<QLabel>(this, "Label1");
+  Label2 = ui::Control<QLabel>(this, "Label2");
+  Label3 = ui::Control<QLabel>(this, "Label3");
+  Label4 = ui::Control<QLabel>(this, "Label4");
+  Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
+  ui::SetColours(Label3, Qt::white);
+  ui::SetColours(Label4, QColor(0, 0, 64));
+  Label4->raise();
+}
+
+void MrvIndi::Load() {
+  ui::CentreOnScreen(this);
+  Label2->clear();
+  Label4->resize(0, Label4->height());
+  loaded_ = true;
+}
+
+void MrvIndi::ShowProgress(int done, int total) {
+  if (ui_.Ending()) return;
+  if (!loaded_) Load();
+  ui_.ShowModeless(*this);
+  Label2->setText(QString::number(ProgressPercent(done, total)) + QStringLiteral(" %"));
+  const double share = total > 0 ? static_cast<double>(done) / total : 0.0;
+  Label4->resize(static_cast<int>(std::lround(Label3->width() * share)), Label4->height());
+  ui_.ProcessEvents();
+}
+
+void MrvIndi::CloseProgress() {
+  hide();
+  loaded_ = false;
+}
+
+void MrvIndi::closeEvent(QCloseEvent* event) {
+  // Closed by the user during the run: the next frame loads it anew.
+  loaded_ = false;
+  event->accept();
+}
+
+}  // namespace mrv

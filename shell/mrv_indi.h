@@ -1,0 +1,43 @@
+// The progress indicator MrvIndi: a small modeless window that exists only
+// while a decode run is in progress, with the percentage and a bar.
+#pragma once
+
+#include <QWidget>
+
+#include "decode/decode_run.h"
+#include "shell/ui/ui_services.h"
+
+class QLabel;
+
+namespace mrv {
+
+class MrvIndi final : public QWidget, public ProgressSink {
+  Q_OBJECT
+
+ public:
+  MrvIndi(ui::UiServices& ui, QWidget* owner);
+
+  // Loads the window at the first frame (centred, empty bar), shows it in
+  // front, sets the percentage and the bar, and lets the window repaint.
+  void ShowProgress(int done, int total) override;
+  // Unloads the window.
+  void CloseProgress() override;
+
+  bool Loaded() const { return loaded_; }
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Load();
+
+  ui::UiServices& ui_;
+  bool loaded_ = false;
+};
+
+}  // namespace mrv

@@ -1,0 +1,64 @@
+#include "shell/open_road.h"
+
+#include <QWidget>
+
+#include <memory>
+
+#include "decode/decode_run.h"
+#include "shell/mrv_decd.h"
+#include "shell/mrv_indi.h"
+#include "shell/mrv_opsv.h"
+#include "shell/ui/decode_ui.h"
+
+namespace mrv {
+
+namespace {
+
+// Runs the decode of `path` with the progress indicator and puts the two texts
+// into the results window. While it lets events run the owner takes no input,
+// so no second run can start and no window reaches the store.
+void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
+  const bool wasEnabled = owner && owner->isEnabled();
+  if (owner) owner->setEnabled(false);
+  ui::UiDecodeServices services(context.ui);
+  DecodeResult result;
+  {
+    MrvIndi indicator(context.ui, owner);
+    result = DecodeTlmFile(context.store, path.toStdString(), services, indicator);
+  }
+  if (owner && wasEnabled) owner->setEnabled(true);
+  results.SetRawText(ui::FromUtf8(result.rawText));
+  results.SetReport(ui::FromUtf8(result.report));
+}
+
+}  // namespace
+
+void RunOpenRoad(ShellContext& context, QWidget* owner) {
+  ui::UiServices& ui = context.ui;
+  while (!ui.Ending()) {
+    // The results window is made, hidden, when the chooser first names a file.
+    std::unique_ptr<MrvDecd> results;
+    QString path;
+    {
+      MrvOpSv chooser(context, owner);
+      chooser.Prepare(QString::fromLatin1(chooser::kOpen));
+      chooser.Bind({.setPath =
+                        [&](const QString& fullPath) {
+                          if (!results) results = std::make_unique<MrvDecd>(context, owner);
+                          results->SetPath(fullPath);
+                        },
+                    .text = nullptr,
+                    .handName = nullptr});
+      if (chooser.Show() != MrvOpSv::Confirmed || ui.Ending()) return;  // "戻る": results discarded
+      path = chooser.FullPath();
+    }
+    if (!results) return;
+    results->SetReport(QString());
+    DecodeInto(context, owner, path, *results);
+    // A refused file leaves the report empty: back at the main window.
+    if (ui.Ending() || results->Report().isEmpty()) return;
+    if (results->Show() != MrvDecd::BackToChooser) return;
+  }
+}
+
+}  // namespace mrv

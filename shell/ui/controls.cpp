@@ -1,0 +1,123 @@
+#include "shell/ui/controls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "shell/ui/fonts.h"
+#include "shell/ui/window_setup.h"
+
+namespace mrv::ui {
+
+namespace {
+
+QWidget* MakeControl(QWidget* parent, const ControlRow& row) {
+  const QString text = QString::fromUtf8(row.text);
+  switch (row.kind) {
+    case ControlKind::Label:
+    case ControlKind::BorderLabel: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setText(text);
+      if (row.kind == ControlKind::BorderLabel) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      return label;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(false);
+      return button;
+    }
+    case ControlKind::LineEdit: {
+      auto* edit = new QLineEdit(text, parent);
+      return edit;
+    }
+    case ControlKind::TextBox: {
+      auto* box = new QPlainTextEdit(parent);
+      box->setReadOnly(true);
+      box->setLineWrapMode(QPlainTextEdit::NoWrap);
+      box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+      box->setPlainText(text);
+      return box;
+    }
+    case ControlKind::EditCombo:
+    case ControlKind::DropDown: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(row.kind == ControlKind::EditCombo);
+      if (!text.isEmpty()) combo->setEditText(text);
+      return combo;
+    }
+    case ControlKind::List:
+      return new QListWidget(parent);
+    case ControlKind::Picture: {
+      auto* picture = new QLabel(parent);
+      picture->setScaledContents(true);
+      return picture;
+    }
+  }
+  return nullptr;
+}
+
+class CancelButtonFilter final : public QObject {
+ public:
+  CancelButtonFilter(QObject* parent, QPushButton* button) : QObject(parent), button_(button) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        if (button_->isEnabled()) button_->click();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPushButton* button_;
+};
+
+}  // namespace
+
+void BuildControls(QWidget* parent, std::span<const ControlRow> rows) {
+  for (const ControlRow& row : rows) {
+    QWidget* control = MakeControl(parent, row);
+    control->setObjectName(QString::fromLatin1(row.name));
+    if (row.points > 0) control->setFont(UiFont(row.points, row.bold));
+    PlaceTwips(control, row.left, row.top, row.width, row.height);
+  }
+}
+
+void SetCancelButton(QDialog* dialog, QPushButton* button) {
+  dialog->installEventFilter(new CancelButtonFilter(dialog, button));
+}
+
+QColor WindowBackgroundColour() { return QApplication::palette().color(QPalette::Base); }
+
+QColor ButtonFaceColour() { return QApplication::palette().color(QPalette::Button); }
+
+void SetColours(QWidget* widget, const QColor& background, const QColor& text) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Button, background);
+  if (text.isValid()) {
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
+  }
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace mrv::ui

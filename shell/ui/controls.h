@@ -1,0 +1,56 @@
+// Windows are laid out from tables: one row per control, with its name, kind,
+// text, place and size in twips and its font. The code walks the rows.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <span>
+
+class QDialog;
+class QPushButton;
+
+namespace mrv::ui {
+
+enum class ControlKind {
+  Label,        // plain label
+  BorderLabel,  // label with a single-line border
+  Button,
+  LineEdit,     // one-line text box
+  TextBox,      // multi-line, read-only, both scroll bars, no wrap
+  EditCombo,    // editable drop-down box
+  DropDown,     // drop-down list (the drive list)
+  List,         // list box (directory and file lists)
+  Picture,      // picture stretched to the box
+};
+
+struct ControlRow {
+  const char* name;  // objectName: the control's name in the window definition
+  ControlKind kind;
+  const char* text;  // UTF-8 caption or initial text; may be empty
+  int left, top, width, height;  // twips, within the parent
+  double points;     // 0: the parent's font
+  bool bold = false;
+};
+
+// Creates one widget per row as a child of `parent`.
+void BuildControls(QWidget* parent, std::span<const ControlRow> rows);
+
+// The control named `name` among the direct children of `parent`.
+template <class T>
+T* Control(const QWidget* parent, const char* name) {
+  return parent->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+// Esc presses `button` (the cancel button of `dialog`) in place of closing
+// the dialog.
+void SetCancelButton(QDialog* dialog, QPushButton* button);
+
+// The system's colours: the background of text boxes and lists, and the face
+// of buttons.
+QColor WindowBackgroundColour();
+QColor ButtonFaceColour();
+// Background (and, when valid, text) colour of a control.
+void SetColours(QWidget* widget, const QColor& background, const QColor& text = QColor());
+
+}  // namespace mrv::ui

@@ -1,0 +1,166 @@
+// The Qt user-interface services: message boxes, the print dialog, ending
+// the program, the current directory, the drives and the busy pointer.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStorageInfo>
+#include <QTimer>
+
+#include "shell/ui/qt_ui.h"
+#include "shell/ui/recording_ui.h"
+#include "shell_test_support.h"
+
+namespace mrv::ui {
+namespace {
+
+// The real services, with a way back after EndProgram.
+class TestQtUi : public QtUi {
+ public:
+  TestQtUi() { RecordingUi::ResetEventLoops(); }
+  ~TestQtUi() override {
+    ClearEnding();
+    RecordingUi::ResetEventLoops();
+  }
+};
+
+// Runs `act` on the topmost modal window once it is up.
+void WhenShown(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act = std::move(act)] { act(QApplication::activeModalWidget()); });
+}
+
+TEST(QtUiTest, MessageBoxHasNoIconAndTellsYesFromNo) {
+  struct Case {
+    const char* label;
+    Buttons buttons;
+    QMessageBox::StandardButtons offered;
+    int press;  // button to press, or 0 for Esc
+    Answer answer;
+  };
+  const Case cases[] = {
+      {"OK", Buttons::Ok, QMessageBox::Ok, QMessageBox::Ok, Answer::Ok},
+      {"Yes", Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, Answer::Yes},
+      {"No", Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, Answer::No},
+      {"Esc", Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, 0, Answer::No},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestQtUi ui;
+    bool seen = false;
+    WhenShown([&](QWidget* window) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      ASSERT_NE(box, nullptr);
+      seen = true;
+      EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("moruvex2"));
+      EXPECT_EQ(box->text(), QStringLiteral("上書き保存しますか？"));
+      EXPECT_EQ(box->standardButtons(), c.offered);
+      if (c.press) {
+        box->button(static_cast<QMessageBox::StandardButton>(c.press))->click();
+      } else {
+        QTest::keyClick(box, Qt::Key_Escape);
+      }
+    });
+    EXPECT_EQ(ui.MessageBox(QStringLiteral("moruvex2"), QStringLiteral("上書き保存しますか？"), c.buttons), c.answer);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(ui.ModalDepth(), 0);
+  }
+}
+
+TEST(QtUiTest, PrintDialogOffersOneCopyNoSelectionAndNoPrintingToAFile) {
+  QPrinter printer;
+  printer.setCopyCount(3);
+  QPrintDialog dialog(&printer);
+  ApplyPrintDialogSetup(dialog, PrintDialogSetup{});
+  EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
+  EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+  EXPECT_EQ(printer.copyCount(), 1);
+  EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+}
+
+TEST(QtUiTest, ACancelledOrUnshowablePrintDialogIsFalse) {
+  TestQtUi ui;
+  bool shown = false;
+  WhenShown([&](QWidget* window) {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(window)) {
+      shown = true;
+      dialog->reject();
+    }
+  });
+  EXPECT_FALSE(ui.ShowPrintDialog(ui.Printer(), PrintDialogSetup{}));
+  // Without any printer, and with printing to a file ruled out, there is no
+  // dialog to show.
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    EXPECT_FALSE(shown);
+  }
+  QApplication::processEvents();
+}
+
+TEST(QtUiTest, EndProgramReturnsEveryModalShowingAndShowsNothingAfterwards) {
+  TestQtUi ui;
+  QWidget main;
+  main.show();
+  QDialog outer;
+  QDialog inner;
+  bool afterInner = false;
+  WhenShown([&](QWidget*) {
+    WhenShown([&](QWidget*) { ui.EndProgram(); });
+    EXPECT_EQ(ui.ShowModal(inner), QDialog::Rejected);
+    afterInner = true;
+    EXPECT_TRUE(ui.Ending());
+  });
+  EXPECT_EQ(ui.ShowModal(outer), QDialog::Rejected);
+  EXPECT_TRUE(afterInner);
+  EXPECT_EQ(ui.ModalDepth(), 0);
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_FALSE(outer.isVisible());
+  // Nothing more is shown, nothing waits for the user.
+  QDialog later;
+  EXPECT_EQ(ui.ShowModal(later), QDialog::Rejected);
+  EXPECT_FALSE(later.isVisible());
+  EXPECT_EQ(ui.MessageBox(QStringLiteral("moruvex2"), QStringLiteral("?"), Buttons::YesNo), Answer::No);
+  EXPECT_FALSE(ui.ShowPrintDialog(ui.Printer(), PrintDialogSetup{}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QtUiTest, CurrentDirectoryIsProcessWide) {
+  TestQtUi ui;
+  const QString home = QDir::currentPath();
+  QTemporaryDir folder;
+  const QString path = QDir(folder.path()).canonicalPath();
+  mrv::testing::WriteBytes(path + QStringLiteral("/f.txt"), "here");
+  ASSERT_TRUE(ui.SetCurrentDirectory(path));
+  EXPECT_EQ(ui.CurrentDirectory(), path);
+  EXPECT_EQ(mrv::testing::ReadBytes(QStringLiteral("f.txt")), "here");
+  EXPECT_FALSE(ui.SetCurrentDirectory(path + QStringLiteral("/missing")));
+  EXPECT_EQ(ui.CurrentDirectory(), path);
+  QDir::setCurrent(home);
+}
+
+TEST(QtUiTest, DrivesAreTheRootAndTheMountedVolumes) {
+  TestQtUi ui;
+  const QStringList drives = ui.DriveRoots();
+  ASSERT_FALSE(drives.isEmpty());
+  EXPECT_EQ(drives.front(), QStringLiteral("/"));
+  EXPECT_EQ(drives.count(QStringLiteral("/")), 1);
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (volume.isValid() && volume.isReady()) {
+      EXPECT_TRUE(drives.contains(volume.rootPath()));
+    }
+  }
+}
+
+TEST(QtUiTest, BusyPointerAndBack) {
+  TestQtUi ui;
+  QWidget window;
+  ui.SetBusy(window, true);
+  EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+  ui.SetBusy(window, false);
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
+}  // namespace mrv::ui
