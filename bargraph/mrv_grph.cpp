@@ -105,11 +105,11 @@ MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   layout->setMenuBar(Menu);
   layout->addWidget(client);
 
-  // The outer size holds the menu bar as well, so that the lowest controls
-  // are not cut off.
-  ui::WindowSpec spec = kWindow;
-  spec.height += Menu->sizeHint().height() * ui::kTwipsPerPixel;
-  ui::SetUpWindow(this, spec);
+  ui::SetUpWindow(this, kWindow);
+  // Below the menu bar the lowest controls would be cut off: the window grows
+  // to hold them.
+  layout->activate();
+  ui::HoldControls(this, client);
   ui::SetCancelButton(this, NoFile);
 
   connect(A, &QAction::triggered, this, &MrvGrph::ShowAllItems);
