@@ -110,6 +110,7 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   const int room = width() - metrics.horizontalAdvance(H->title()) - 6 * metrics.height();
   while (caption.endsWith(QLatin1Char(' ')) && metrics.horizontalAdvance(caption) > room) caption.chop(1);
   S->setTitle(caption);
+  ui::HoldControls(this, client);
   Combo1->setCurrentIndex(0);
   context_.filePattern = [this] { return FilePattern(); };
 

@@ -58,6 +58,7 @@ MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   GraphComd = ui::Control<QPushButton>(this, "GraphComd");
   NoFile = ui::Control<QPushButton>(this, "NoFile");
   Command2 = ui::Control<QPushButton>(this, "Command2");
+  ui::HoldControls(this);
 
   // A long path breaks after its separators instead of running out of the box.
   TlmFile->setWordWrap(true);

@@ -32,6 +32,7 @@ MrvIndi::MrvIndi(ui::UiServices& ui, QWidget* owner)
   Label2 = ui::Control<QLabel>(this, "Label2");
   Label3 = ui::Control<QLabel>(this, "Label3");
   Label4 = ui::Control<QLabel>(this, "Label4");
+  ui::HoldControls(this);
   Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
   ui::SetColours(Label3, Qt::white);
   ui::SetColours(Label4, QColor(0, 0, 64));

@@ -117,6 +117,7 @@ MrvOpSv::MrvOpSv(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   EndComd = ui::Control<QPushButton>(this, "EndComd");
   Label1 = ui::Control<QLabel>(this, "Label1");
   NowFile = ui::Control<QLineEdit>(this, "NowFile");
+  ui::HoldControls(this);
 
   // Enter presses the focused button, else "ＯＫ"; Esc presses "戻る".
   for (QPushButton* button : {OkFile, NoFile, EndComd}) button->setAutoDefault(true);

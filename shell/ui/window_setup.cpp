@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "shell/ui/fonts.h"
 
 namespace mrv::ui {
@@ -58,6 +60,32 @@ void SetUpWindow(QWidget* window, const WindowSpec& spec) {
   window->setFont(UiFont(spec.points, spec.bold));
   SetOuterSizeTwips(window, spec.width, spec.height);
   if (!spec.resizable) window->setFixedSize(window->size());
+  CentreOnScreen(window);
+}
+
+void HoldControls(QWidget* window, QWidget* client) {
+  constexpr int kMarginTwips = 120;
+  if (!client) client = window;
+  int right = 0;
+  int bottom = 0;
+  for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control->isWindow() || (control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+      continue;
+    }
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    right = std::max(right, place.right() + 1);
+    bottom = std::max(bottom, place.bottom() + 1);
+  }
+  const QSize size = window->size();
+  if (right <= size.width() && bottom <= size.height()) return;
+  const QSize grown(right > size.width() ? right + Twips(kMarginTwips) : size.width(),
+                    bottom > size.height() ? bottom + Twips(kMarginTwips) : size.height());
+  const bool fixed = window->minimumSize() == size && window->maximumSize() == size;
+  if (fixed) {
+    window->setFixedSize(grown);
+  } else {
+    window->resize(grown);
+  }
   CentreOnScreen(window);
 }
 

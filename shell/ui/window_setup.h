@@ -50,4 +50,10 @@ struct WindowSpec {
 // outer size, and centring on the screen.
 void SetUpWindow(QWidget* window, const WindowSpec& spec);
 
+// Where a control of `client` (the window itself when null) would stick out of
+// the window's client area below the title bar, the window grows to hold it
+// with a small margin, and centres itself again. Call it once the controls
+// are placed, before the first showing.
+void HoldControls(QWidget* window, QWidget* client = nullptr);
+
 }  // namespace mrv::ui

@@ -365,16 +365,22 @@ TEST_F(RoadTest, GoingRoundTwoHundredTimesStaysFlat) {
 }
 
 TEST_F(RoadTest, WindowsCarryTheirCaptionsSizesAndIconAndAreCentred) {
+  // Outer sizes in twips. Where the lowest control would stick out below the
+  // usual title bar, the window is taller: that control's bottom, 120 twips
+  // and the frame (results window: "終了" ends at 7245; indicator: the bar
+  // frame Label3 ends at 1215).
   struct Case {
     const char* caption;
-    int width, height;  // twips
+    int width, height;
     std::function<std::unique_ptr<QWidget>()> make;
   };
+  constexpr int kFrameHeight = 27 * 15;
   const Case cases[] = {
       {"衛星FO-29 ＣＷテレメトリ解析 Ver3.00", 6885, 4995, [&] { return std::make_unique<MrvCntr>(context); }},
       {"moruvex2 ファイル OPEN / SAVE", 7590, 5595, [&] { return std::make_unique<MrvOpSv>(context, main.get()); }},
-      {"moruvex2 ＣＷテレメトリ解析", 9885, 7605, [&] { return std::make_unique<MrvDecd>(context, main.get()); }},
-      {"Indicator", 3480, 1395, [&] { return std::make_unique<MrvIndi>(ui, main.get()); }},
+      {"moruvex2 ＣＷテレメトリ解析", 9885, 7245 + 120 + kFrameHeight,
+       [&] { return std::make_unique<MrvDecd>(context, main.get()); }},
+      {"Indicator", 3480, 1215 + 120 + kFrameHeight, [&] { return std::make_unique<MrvIndi>(ui, main.get()); }},
   };
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (const Case& c : cases) {
