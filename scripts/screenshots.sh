@@ -1,0 +1,303 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots: starts the real moruvex2 on a virtual X
+# display, walks it with the keyboard and the mouse (xdotool) through every
+# window, from the main window and its help windows through the file chooser,
+# the progress indicator and the results window to the bar graph and line
+# graph windows, and writes one PNG a step into docs/screenshots/.
+#
+#   scripts/screenshots.sh [PATH/TO/moruvex2]      (default build/app/moruvex2)
+#
+# The progress indicator is on the screen for a few milliseconds only; when
+# gdb is installed the program runs under it, stopped for a moment half-way
+# through the decode run so that the indicator can be photographed. Without
+# gdb that one picture is left as it was.
+# Needs xvfb-run, xdotool and ImageMagick's import and convert.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/docs/screenshots
+
+if [ -z "${MRV_SHOTS_DISPLAY:-}" ]; then
+  program=$(realpath "${1:-build/app/moruvex2}")
+  [ -x "$program" ] || { echo "screenshots.sh: $program is not a program" >&2; exit 2; }
+  for tool in xvfb-run xdotool import convert; do
+    command -v $tool >/dev/null || { echo "screenshots.sh: $tool is missing" >&2; exit 2; }
+  done
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" env MRV_SHOTS_DISPLAY=1 "$0" "$program"
+fi
+program=$1
+unset QT_QPA_PLATFORM
+
+# The telemetry folder the user works in: the two samples and a pass of 20
+# frames made from the second sample's first line, its analog channels
+# swinging gently, so that the graphs have something to show.
+# The folder's name shows in the pictures, so it is a short one of its own.
+work=$(mktemp -d /tmp/moruvex2-shots.XXXXXX)
+folder=${MRV_SHOTS_FOLDER:-/tmp/fo29}
+if [ -e "$folder" ]; then
+  rm -rf "$work"
+  echo "screenshots.sh: $folder is in the way (set MRV_SHOTS_FOLDER to another new folder)" >&2
+  exit 2
+fi
+mkdir -p "$folder" "$out"
+cp samples/sample0.txt samples/sample1.txt "$folder/"
+python3 - "$folder/pass20.txt" <<'EOF'
+import math, sys
+base = [int(x, 16) for x in
+        "AE C7 88 55 00 15 28 A1 09 01 6F 4B 72 61 96 93 B0 80 95 8D 91 96 8F".split()]
+lines = []
+for frame in range(20):
+    values = list(base)
+    for i in range(10, 23):  # the analog channels
+        swing = 6 + (i * 3) % 7
+        values[i] = max(0, min(255, base[i] + round(swing * math.sin(2 * math.pi * frame / 20 + i * 0.7))))
+    lines.append("HI HI " + " ".join("%02X" % v for v in values))
+with open(sys.argv[1], "w", newline="") as f:
+    f.write("\r\n".join(lines) + "\r\n")
+EOF
+
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work" "$folder"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "screenshots.sh: $*" >&2
+  xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+    echo "  window $w: $(xdotool getwindowname "$w")" >&2
+  done
+  import -window root "${TMPDIR:-/tmp}/moruvex2-screenshots-failed.png" || true
+  exit 1
+}
+
+# visible: the ids of the visible windows (menus have no name), one a line.
+visible() { xdotool search --onlyvisible --name '' 2>/dev/null | sort || true; }
+# await REGEX: waits for a visible window whose name matches and prints its id.
+await() {
+  local w
+  for _ in $(seq 100); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1) || true
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  fail "no window named '$1' appeared"
+}
+# await_new BEFORE: waits for a visible window that is not in the list BEFORE.
+await_new() {
+  local w
+  for _ in $(seq 100); do
+    w=$(comm -13 <(echo "$1") <(visible) | tail -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  fail "no new window appeared"
+}
+# await_gone ID: waits until the window is no longer visible.
+await_gone() {
+  for _ in $(seq 100); do
+    visible | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  fail "window $1 ($(xdotool getwindowname "$1")) did not close"
+}
+# keys ID KEY...: gives the window the focus and presses the keys.
+keys() {
+  local w=$1
+  shift
+  xdotool windowfocus --sync "$w"
+  xdotool key --delay 80 "$@"
+  sleep 0.3
+}
+# press KEY...: presses the keys in the window that has the focus (an open menu).
+press() {
+  xdotool key --delay 80 "$@"
+  sleep 0.3
+}
+# click ID X Y: clicks at X, Y inside the window.
+click() {
+  xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+  sleep 0.3
+}
+# box ID...: the smallest rectangle holding the windows, as WxH+X+Y.
+box() {
+  local w x y width height x0=99999 y0=99999 x1=0 y1=0
+  for w in "$@"; do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    x=$X y=$Y width=$WIDTH height=$HEIGHT
+    ((x < x0)) && x0=$x
+    ((y < y0)) && y0=$y
+    ((x + width > x1)) && x1=$((x + width))
+    ((y + height > y1)) && y1=$((y + height))
+  done
+  echo "$((x1 - x0))x$((y1 - y0))+$x0+$y0"
+}
+# shot NAME ID...: the screen within the windows' rectangle, as NAME.png.
+shot() {
+  local name=$1
+  shift
+  sleep 0.4
+  import -window root -crop "$(box "$@")" +repage "$out/$name.png"
+  echo "  $name.png"
+}
+
+# The indicator's moment: gdb stops the program when the decode run reports
+# frame 11 of 20, after the indicator has shown frame 10, and photographs the
+# screen; the picture is cut to the main window and the indicator afterwards.
+indicator_full=$work/indicator-full.png
+cat >"$work/indicator.sh" <<EOF
+#!/usr/bin/env bash
+import -window root "$indicator_full"
+for w in \$(xdotool search --onlyvisible --name '^Indicator\$'); do
+  xdotool getwindowgeometry --shell "\$w" >"$work/indicator-geometry"
+done
+EOF
+chmod +x "$work/indicator.sh"
+
+echo "== starting $program in $folder"
+cd "$folder"
+if command -v gdb >/dev/null && [ "$(uname -m)" = x86_64 ]; then
+  cat >"$work/indicator.gdb" <<EOF
+set pagination off
+set confirm off
+set breakpoint pending on
+handle SIGPIPE nostop noprint
+break mrv::MrvIndi::ShowProgress if \$rsi == 11
+commands
+  silent
+  shell $work/indicator.sh
+  continue
+end
+run
+EOF
+  gdb -q -batch -x "$work/indicator.gdb" "$program" >"$work/program.log" 2>&1 &
+else
+  "$program" >"$work/program.log" 2>&1 &
+fi
+pid=$!
+cd "$root"
+
+main=$(await 'FO-29')
+echo "== main window $main"
+shot 01-main "$main"
+
+# Help: the button pops up the Help menu at the pointer.
+before=$(visible)
+click "$main" 121 196
+menu=$(await_new "$before")
+shot 02-main-help-menu "$main" "$menu"
+press Down Return
+help=$(await 'ヘルプ')
+shot 03-help "$help"
+keys "$help" Return
+await_gone "$help"
+
+before=$(visible)
+click "$main" 121 196
+menu=$(await_new "$before")
+press Down Down Return
+await_gone "$menu"
+info=$(await_new "$before")
+shot 04-information "$info"
+keys "$info" Return
+await_gone "$info"
+
+before=$(visible)
+click "$main" 121 196
+menu=$(await_new "$before")
+press Up Return
+version=$(await 'バージョン情報')
+shot 05-version "$version"
+keys "$version" Return
+await_gone "$version"
+
+# The file chooser: a click on the 20-frame file puts its name into the name box.
+click "$main" 121 84
+chooser=$(await 'データ加工ファイルの選択')
+click "$chooser" 240 35
+shot 06-chooser-open "$chooser"
+
+# "ＯＫ" (Enter): the decode run with its indicator, then the results window.
+keys "$chooser" Return
+results=$(await 'ＣＷテレメトリ解析$')
+if [ -f "$indicator_full" ] && [ -f "$work/indicator-geometry" ]; then
+  eval "$(sed 's/^/I_/' "$work/indicator-geometry")"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  x0=$((X < I_X ? X : I_X)) y0=$((Y < I_Y ? Y : I_Y))
+  x1=$((X + WIDTH > I_X + I_WIDTH ? X + WIDTH : I_X + I_WIDTH))
+  y1=$((Y + HEIGHT > I_Y + I_HEIGHT ? Y + HEIGHT : I_Y + I_HEIGHT))
+  convert "$indicator_full" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage \
+    "$out/07-indicator.png"
+  echo "  07-indicator.png"
+else
+  echo "  (the indicator was not caught: 07-indicator.png is left as it was)"
+fi
+shot 08-results "$results"
+
+# "保存": the chooser in mode SAVE, a name typed, and the report written.
+click "$results" 600 267
+saver=$(await '解析ファイルに名前を付けて保存')
+click "$saver" 348 324
+press r e p o r t period t x t
+shot 09-chooser-save-report "$saver"
+keys "$saver" Return
+await_gone "$saver"
+[ -s "$folder/report.txt" ] || fail "the report was not saved"
+
+# "グラフ": the bar graph window, all items (Alt+A), then one item from the
+# "項目別" popup menu, which asks about the line graph.
+click "$results" 600 362
+bars=$(await '棒グラフ表示')
+keys "$bars" alt+a
+shot 10-bargraph-all "$bars"
+before=$(visible)
+click "$bars" 596 214
+menu=$(await_new "$before")
+press Down Right
+shot 11-bargraph-item-menu "$bars" $(comm -13 <(echo "$before") <(visible))
+press Return
+await_gone "$menu"
+question=$(await_new "$before")
+shot 12-bargraph-question "$bars" "$question"
+keys "$question" Return
+
+# The line graph window, then another item from its menu (Alt+L).
+lines=$(await '折れ線グラフ表示')
+shot 13-linegraph "$lines"
+before=$(visible)
+keys "$lines" alt+l
+press Up Up Up Right
+shot 14-linegraph-menu "$lines" $(comm -13 <(echo "$before") <(visible))
+press Down Return
+shot 15-linegraph-temperature "$lines"
+
+# "保存(&S)": the notice, then the chooser in mode ORES; the picture is written.
+before=$(visible)
+keys "$lines" alt+s
+notice=$(await_new "$before")
+shot 16-linegraph-save-notice "$lines" "$notice"
+keys "$notice" Return
+picker=$(await 'moruVex2 グラフに名前を付けて保存')
+click "$picker" 348 324
+press t e m p e r a t u r e period b m p
+shot 17-chooser-save-picture "$picker"
+keys "$picker" Return
+await_gone "$picker"
+[ -s "$folder/temperature.bmp" ] || fail "the picture was not saved"
+identify "$folder/temperature.bmp" | sed 's/^/  saved: /'
+
+# Back (Alt+C), back (Esc) and "終了" in the results window.
+keys "$lines" alt+c
+await_gone "$lines"
+keys "$bars" Escape
+await_gone "$bars"
+click "$results" 600 459
+for _ in $(seq 100); do
+  visible | grep -qx "$main" || break
+  sleep 0.1
+done
+visible | grep -qx "$main" && fail "the program did not end"
+wait "$pid" || true
+pid=
+echo "== done: $(ls "$out" | wc -l) pictures in docs/screenshots"
