@@ -138,7 +138,8 @@ shot() {
   local name=$1
   shift
   sleep 0.4
-  import -window root -crop "$(box "$@")" +repage "$out/$name.png"
+  import -window root -crop "$(box "$@")" +repage -strip -define png:exclude-chunks=date,time \
+    "$out/$name.png"
   echo "  $name.png"
 }
 
@@ -187,30 +188,27 @@ before=$(visible)
 click "$main" 121 196
 menu=$(await_new "$before")
 shot 02-main-help-menu "$main" "$menu"
-press Down Return
-help=$(await 'ヘルプ')
-shot 03-help "$help"
-keys "$help" Return
-await_gone "$help"
-
-before=$(visible)
-click "$main" 121 196
-menu=$(await_new "$before")
-press Down Down Return
+press Escape
 await_gone "$menu"
-info=$(await_new "$before")
-shot 04-information "$info"
-keys "$info" Return
-await_gone "$info"
 
-before=$(visible)
-click "$main" 121 196
-menu=$(await_new "$before")
-press Up Return
-version=$(await 'バージョン情報')
-shot 05-version "$version"
-keys "$version" Return
-await_gone "$version"
+# help_window NAME KEY...: chooses the Help menu's entry that KEY... reaches,
+# photographs the window it opens as NAME.png and closes it with "ＯＫ" (Enter).
+help_window() {
+  local name=$1 before menu window
+  shift
+  before=$(visible)
+  click "$main" 121 196
+  menu=$(await_new "$before")
+  press "$@" Return
+  await_gone "$menu"
+  window=$(await_new "$before")
+  shot "$name" "$window"
+  keys "$window" Return
+  await_gone "$window"
+}
+help_window 03-help Down
+help_window 04-information Down Down
+help_window 05-version Up
 
 # The file chooser: a click on the 20-frame file puts its name into the name box.
 click "$main" 121 84
@@ -227,7 +225,8 @@ if [ -f "$indicator_full" ] && [ -f "$work/indicator-geometry" ]; then
   x0=$((X < I_X ? X : I_X)) y0=$((Y < I_Y ? Y : I_Y))
   x1=$((X + WIDTH > I_X + I_WIDTH ? X + WIDTH : I_X + I_WIDTH))
   y1=$((Y + HEIGHT > I_Y + I_HEIGHT ? Y + HEIGHT : I_Y + I_HEIGHT))
-  convert "$indicator_full" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage \
+  convert "$indicator_full" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -strip \
+    -define png:exclude-chunks=date,time \
     "$out/07-indicator.png"
   echo "  07-indicator.png"
 else
