@@ -81,7 +81,7 @@ void DecodeAnalog(TelemetryStore& store, int row, std::string& lines) {
   for (std::size_t c = 0; c < std::size(kChannels); ++c) {
     const AnalogChannel& channel = kChannels[c];
     const ChannelLine& entry = ChannelLineFor(c, ByteAt(store, row, channel.column));
-    values[static_cast<std::size_t>(channel.column)] = entry.value;
+    SetCell(values[static_cast<std::size_t>(channel.column)], entry.value.data(), entry.value.size());
     lines += entry.line;
     if (channel.graphItem >= 0) OfferMax(store, channel.graphItem, row, entry.value);
   }

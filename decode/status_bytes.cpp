@@ -88,11 +88,21 @@ void ApplyRule(const StatusRow& row, int value, std::string* text, std::string* 
   if (low == 0 && high == 0) put(noneText, noneWord);
 }
 
+
+// The three status bytes of a row, by column.
+struct StatusBytes {
+  int byColumn[5];
+  StatusBytes(const TelemetryStore& store, int row)
+      : byColumn{0, 0, ByteAt(store, row, 2), ByteAt(store, row, 3), ByteAt(store, row, 4)} {}
+  int operator[](int column) const { return byColumn[column]; }
+};
+
 }  // namespace
 
 void DecodeStatusBytes(const TelemetryStore& store, int row, std::string& lines) {
+  const StatusBytes bytes(store, row);
   for (const StatusRow& status : kStatusTable) {
-    const int value = ByteAt(store, row, status.column);
+    const int value = bytes[status.column];
     if (status.kind != Kind::Bit) {
       ApplyRule(status, value, &lines, nullptr);
       continue;
@@ -110,8 +120,9 @@ std::string DecodeStatusBytes(const TelemetryStore& store, int row) {
 
 std::vector<std::pair<std::string, std::string>> FrameStateWords(const TelemetryStore& store, int row) {
   std::vector<std::pair<std::string, std::string>> words;
+  const StatusBytes bytes(store, row);
   for (const StatusRow& status : kStatusTable) {
-    const int value = ByteAt(store, row, status.column);
+    const int value = bytes[status.column];
     std::string word;
     if (status.kind != Kind::Bit) {
       ApplyRule(status, value, nullptr, &word);

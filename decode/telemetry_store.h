@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,12 +41,8 @@ struct TelemetryStore {
 // Replaces the text of a short cell in place (no allocation for cells that
 // fit the string's own buffer).
 inline void SetCell(std::string& cell, const char* text, std::size_t size) {
-  if (cell.size() == size) {
-    cell.replace(0, size, text, size);
-  } else {
-    cell.clear();
-    cell.append(text, size);
-  }
+  if (cell.size() != size) cell.resize(size);
+  std::memcpy(cell.data(), text, size);
 }
 
 // Empties TlmByte and sets every TlmValue cell to eight blanks. The spin and

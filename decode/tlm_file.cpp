@@ -1,6 +1,7 @@
 #include "tlm_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -79,9 +80,7 @@ class LineSplitter {
       size -= first;
     }
     result_.rawText.append(text, size);
-    for (std::size_t i = 0; i < size && head_.size() < kTokenChars; ++i) {
-      head_ += static_cast<unsigned char>(text[i]);
-    }
+    head_.AppendAscii(text, size);
     if (lines_ == 0 && !headChecked_ && head_.size() >= 6) CheckFirstLine();
     return !result_.headRefused;
   }
@@ -120,8 +119,9 @@ class LineSplitter {
       if (end <= start) {
         cell.clear();
       } else if (head_[start] < 0x80 && head_[end - 1] < 0x80) {
-        const char ascii[2] = {static_cast<char>(head_[start]), static_cast<char>(head_[end - 1])};
-        SetCell(cell, ascii, end - start);
+        cell.clear();
+        cell.push_back(static_cast<char>(head_[start]));
+        if (end - start == 2) cell.push_back(static_cast<char>(head_[start + 1]));
       } else {
         cell.clear();
         for (std::size_t i = start; i < end; ++i) AppendUtf8(cell, head_[i]);
@@ -145,6 +145,12 @@ class LineSplitter {
     Head& operator+=(char32_t c) {
       chars[count++] = c;
       return *this;
+    }
+    // As many of the characters as still fit.
+    void AppendAscii(const char* text, std::size_t size) {
+      const std::size_t take = std::min(size, kTokenChars - count);
+      for (std::size_t i = 0; i < take; ++i) chars[count + i] = static_cast<unsigned char>(text[i]);
+      count += take;
     }
     char32_t operator[](std::size_t i) const { return chars[i]; }
     const char32_t* begin() const { return chars; }
@@ -202,8 +208,12 @@ class Decoder {
     while (i < n) {
       const unsigned char b = Byte(i);
       if (b < 0x80 && b != '\r' && b != '\n') {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(pending_.data());
         std::size_t end = i + 1;
-        while (end < n && Byte(end) < 0x80 && Byte(end) != '\r' && Byte(end) != '\n') ++end;
+        for (; end < n; ++end) {
+          const unsigned char c = bytes[end];
+          if (c >= 0x80 || c == '\r' || c == '\n') break;
+        }
         const bool go_on = lines_.PutAscii(pending_.data() + i, end - i);
         i = end;
         if (!go_on) return false;
@@ -344,14 +354,19 @@ int TokenValue(std::string_view token) {
   return HexValue(first) * 16 + HexValue(last);
 }
 
+namespace {
+// The decimal texts of the byte values 0 to 255.
+const std::array<std::string, 256> kDecimal = [] {
+  std::array<std::string, 256> texts;
+  for (int v = 0; v < 256; ++v) texts[static_cast<std::size_t>(v)] = std::to_string(v);
+  return texts;
+}();
+}  // namespace
+
 void ConvertTlmBytes(TelemetryStore& store) {
   for (int row = 0; row < kRows && store.RowPresent(row); ++row) {
     for (std::string& cell : store.TlmByte[static_cast<std::size_t>(row)]) {
-      const int value = TokenValue(cell);
-      const char digits[3] = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
-                              static_cast<char>('0' + value % 10)};
-      const std::size_t length = value >= 100 ? 3 : value >= 10 ? 2 : 1;
-      SetCell(cell, digits + 3 - length, length);
+      cell = kDecimal[static_cast<std::size_t>(TokenValue(cell))];
     }
   }
 }
