@@ -5,6 +5,7 @@
                                      NAME being mapped, and painted) and peak memory
   probe.py results PROGRAM FILE [N]  time from the file chooser's "ＯＫ" on FILE
                                      to the results window being painted, N rounds
+  probe.py close WINDOW              asks the window (an X id) to close
 
 Prints one line of key=value pairs. Windows are found by their caption
 (_NET_WM_NAME) among the viewable top-level windows; the program is ended by
@@ -224,6 +225,8 @@ def results(program, file_name, rounds):
 if __name__ == "__main__":
     if len(sys.argv) >= 4 and sys.argv[1] == "startup":
         startup(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "close":
+        close(int(sys.argv[2], 0))
     elif len(sys.argv) >= 4 and sys.argv[1] == "results":
         results(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 10)
     else:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts moruvex2 on a virtual X display, waits for its main window, checks
-# its caption, closes it as a window manager would, and expects the program
-# to end with status 0. Skipped (77) where xvfb-run is missing.
+# its caption, closes it as a window manager would (the X helper of the
+# start-up benchmark sends WM_DELETE_WINDOW), and expects the program to end
+# with status 0. Skipped (77) where xvfb-run is missing.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,7 +28,7 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     echo "caption is \"$name\", expected \"$caption\""; kill "$pid"; exit 1
   fi
   echo "main window $window: $name"
-  python3 "$here/close_window.py" "$window"
+  python3 "$here/../../bench/startup/probe.py" close "$window"
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
