@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -41,6 +42,9 @@ Answer QtUi::MessageBox(const QString& title, const QString& text, Buttons butto
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
   }
+  // No icon anywhere in a message box, not even the ones some styles put on
+  // the Yes and No buttons.
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
   const int result = ShowModal(box);
   if (!yesNo) return Answer::Ok;
   return result == QMessageBox::Yes && !ending_ ? Answer::Yes : Answer::No;
