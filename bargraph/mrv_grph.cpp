@@ -51,19 +51,10 @@ constexpr char kNeedTwoFrames[] = "データ数が２個以上のファイルを
 constexpr char kChooseItemFirst[] = "項目別の選択を先にして下さい。";
 constexpr char kChooseGraph[] = "項目選択をして下さい。";
 
-// A text box shows the lines of a text without their CR.
-QString ShownLines(const QString& text) {
-  QString shown = text;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
-  return shown;
-}
-
 }  // namespace
 
 MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(ui::kFixedDialogFlags);
   setModal(true);
 
   Menu = new QMenuBar(this);
@@ -138,7 +129,7 @@ void MrvGrph::Open(const QString& path, std::function<void(const QString& fullPa
 
 void MrvGrph::SetText(const QString& text) {
   text_ = text;
-  Text1->setPlainText(ShownLines(text));
+  Text1->setPlainText(ui::ShownText(text));
 }
 
 void MrvGrph::Refuse(const char* message) {

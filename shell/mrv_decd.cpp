@@ -32,14 +32,6 @@ const ui::ControlRow kControls[] = {
 constexpr char kTitle[] = "moruvex2";
 constexpr char kNoReport[] = "開始ボタンを先に押して下さい。";
 
-// A text box shows its lines without their CR.
-QString ShownText(const QString& text) {
-  QString shown = text;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
-  return shown;
-}
-
 }  // namespace
 
 MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {
@@ -90,12 +82,12 @@ void MrvDecd::SetPath(const QString& path) {
 
 void MrvDecd::SetRawText(const QString& text) {
   raw_ = text;
-  Text2->setPlainText(ShownText(text));
+  Text2->setPlainText(ui::ShownText(text));
 }
 
 void MrvDecd::SetReport(const QString& text) {
   report_ = text;
-  Text1->setPlainText(ShownText(text));
+  Text1->setPlainText(ui::ShownText(text));
 }
 
 bool MrvDecd::HasReport() {

@@ -53,4 +53,8 @@ QColor ButtonFaceColour();
 // Background (and, when valid, text) colour of a control.
 void SetColours(QWidget* widget, const QColor& background, const QColor& text = QColor());
 
+// What a multi-line text box shows of a text whose lines end with CR LF: the
+// lines without their CR, and no empty line after the last one.
+QString ShownText(const QString& text);
+
 }  // namespace mrv::ui
