@@ -57,10 +57,11 @@ struct ChannelLine {
   std::string line;
 };
 
-const ChannelLine& ChannelLineFor(std::size_t channel, int byte) {
-  using Lines = std::array<std::array<ChannelLine, 256>, std::size(kChannels)>;
-  static const Lines lines = [] {
-    Lines all;
+using ChannelLines = std::array<std::array<ChannelLine, 256>, std::size(kChannels)>;
+
+const ChannelLines& ChannelLineTable() {
+  static const ChannelLines lines = [] {
+    ChannelLines all;
     for (std::size_t c = 0; c < std::size(kChannels); ++c) {
       const AnalogChannel& ch = kChannels[c];
       for (int v = 0; v < 256; ++v) {
@@ -71,16 +72,17 @@ const ChannelLine& ChannelLineFor(std::size_t channel, int byte) {
     }
     return all;
   }();
-  return lines[channel][static_cast<std::size_t>(byte & 0xFF)];
+  return lines;
 }
 
 }  // namespace
 
 void DecodeAnalog(TelemetryStore& store, int row, std::string& lines) {
   auto& values = store.TlmValue[static_cast<std::size_t>(row)];
+  const ChannelLines& table = ChannelLineTable();
   for (std::size_t c = 0; c < std::size(kChannels); ++c) {
     const AnalogChannel& channel = kChannels[c];
-    const ChannelLine& entry = ChannelLineFor(c, ByteAt(store, row, channel.column));
+    const ChannelLine& entry = table[c][static_cast<std::size_t>(ByteAt(store, row, channel.column) & 0xFF)];
     SetCell(values[static_cast<std::size_t>(channel.column)], entry.value.data(), entry.value.size());
     lines += entry.line;
     if (channel.graphItem >= 0) OfferMax(store, channel.graphItem, row, entry.value);

@@ -119,8 +119,15 @@ double ReadValueText(std::string_view text) {
 
 void OfferMax(TelemetryStore& store, int k, int row, const std::string& text) {
   std::string& max = store.MaxValue[static_cast<std::size_t>(k)];
-  // std::string compares its characters as unsigned values: ordinal order.
-  if (row == 0 || text.compare(max) > 0) max = text;
+  if (row == 0) {
+    max = text;
+    return;
+  }
+  // Ordinal order: the characters compared as unsigned values, left to right.
+  const bool greater = text.size() == kValueWidth && max.size() == kValueWidth
+                           ? std::memcmp(text.data(), max.data(), kValueWidth) > 0
+                           : text.compare(max) > 0;
+  if (greater) SetCell(max, text.data(), text.size());
 }
 
 const std::array<GraphItemDef, kItems>& GraphItems() {
