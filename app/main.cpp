@@ -12,10 +12,6 @@
 #include "shell/ui/qt_ui.h"
 #include "shell/ui/window_setup.h"
 
-#if MRV_HAVE_GRAPHS
-#include "bargraph/mrv_grph.h"
-#endif
-
 namespace {
 
 bool HasDisplay() {

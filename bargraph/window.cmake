@@ -1,8 +1,4 @@
 # The bar graph window MrvGrph, which leads on to the line graph window.
-if(DEFINED MRV_GUI AND NOT MRV_GUI)
-  return()
-endif()
-
 add_library(mrv_grph STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mrv_grph.cpp
 )

@@ -1,8 +1,4 @@
 # The line graph window MrvOres and the item menu that both graph windows carry.
-if(DEFINED MRV_GUI AND NOT MRV_GUI)
-  return()
-endif()
-
 add_library(mrv_ores STATIC
   ${CMAKE_CURRENT_LIST_DIR}/item_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mrv_ores.cpp

@@ -17,11 +17,9 @@
 #include "shell/ui/controls.h"
 #include "shell/ui/window_setup.h"
 
-#if MRV_HAVE_HELP
 #include "shell/mrv_hlfo.h"
 #include "shell/mrv_hlpe.h"
 #include "shell/mrv_hlvr.h"
-#endif
 
 namespace mrv {
 
@@ -117,11 +115,9 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   connect(OpenComd, &QPushButton::clicked, this, &MrvCntr::OnOpen);
   connect(EndComd, &QPushButton::clicked, this, [this] { context_.ui.EndProgram(); });
   connect(HelpComd, &QPushButton::clicked, this, &MrvCntr::OnHelpButton);
-#if MRV_HAVE_HELP
   connect(Hlpe, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlpe>(); });
   connect(Info, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlfo>(); });
   connect(Ver, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlvr>(); });
-#endif
 }
 
 MrvCntr::~MrvCntr() {

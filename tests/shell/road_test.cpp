@@ -490,7 +490,6 @@ TEST_F(RoadTest, HelpButtonPopsUpTheHelpMenuAtThePointer) {
   main->H->hide();
 }
 
-#if MRV_HAVE_HELP
 TEST_F(RoadTest, TheHelpEntriesOpenTheirWindowsModally) {
   Script script(ui);
   for (int i = 0; i < 3; ++i) script.Then([](QDialog& window) { window.accept(); });
@@ -499,7 +498,6 @@ TEST_F(RoadTest, TheHelpEntriesOpenTheirWindowsModally) {
   main->Ver->trigger();
   EXPECT_EQ(Shown(), (std::vector<QString>{Show("MrvHlpe"), Show("MrvHlfo"), Show("MrvHlvr")}));
 }
-#endif
 
 }  // namespace
 }  // namespace mrv::testing
