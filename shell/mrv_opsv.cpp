@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
+#include "shell/ui/save_file.h"
 #include <QStringEncoder>
 #include <QStyle>
 
@@ -95,13 +95,7 @@ bool WriteSjisTextFile(const QString& path, const QString& text) {
   QStringEncoder encoder("windows-31j");
   if (!encoder.isValid()) return false;
   const QByteArray bytes = encoder.encode(text + QStringLiteral("\r\n"));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return ui::SaveFileAtomically(path, bytes);
 }
 
 MrvOpSv::MrvOpSv(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {

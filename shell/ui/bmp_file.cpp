@@ -1,9 +1,10 @@
 #include "shell/ui/bmp_file.h"
 
+#include "shell/ui/save_file.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace mrv::ui {
 
@@ -27,21 +28,7 @@ bool WriteBmpFile(const QImage& image, const QString& path, QString* reason) {
     return Fail(reason, writer.errorString());
   }
 
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return Fail(reason, file.errorString());
-  // A short write is not an error to QSaveFile (a full disk takes what fits);
-  // writing on until every byte is out makes it report one.
-  for (qint64 done = 0; done < bytes.size();) {
-    const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-    if (written <= 0) {
-      const QString why = file.errorString();
-      file.cancelWriting();
-      return Fail(reason, why);
-    }
-    done += written;
-  }
-  if (!file.commit()) return Fail(reason, file.errorString());
-  return true;
+  return SaveFileAtomically(path, bytes, reason);
 }
 
 }  // namespace mrv::ui

@@ -3,6 +3,7 @@
 # plotting without a display.
 add_library(mrv_canvas_qt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bmp_file.cpp
 )
