@@ -13,6 +13,13 @@ namespace {
 constexpr int kMaxDataLines = 32767;      // DataLines is a 16-bit count
 constexpr std::size_t kTokenChars = 74;   // characters of a line that hold tokens
 constexpr char32_t kReplacement = 0xFFFD;
+// What the raw text holds of a file that is far larger than any telemetry
+// file: the first characters of every line, and lines only up to a size that
+// a text box still shows at once. A cut is marked with an ellipsis.
+constexpr std::size_t kRawLineChars = 4096;
+constexpr std::size_t kRawTextBytes = std::size_t{1} << 20;
+constexpr std::string_view kCutMark = " \u2026";     // after a line cut short
+constexpr std::string_view kOmittedMark = "\u2026\r\n";  // instead of the lines left out
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -63,7 +70,7 @@ class LineSplitter {
     afterCr_ = false;
     inLine_ = true;
     if (head_.size() < kTokenChars) head_ += c;
-    AppendUtf8(result_.rawText, c);
+    if (RawRoom(1) == 1) AppendUtf8(result_.rawText, c);
     if (lines_ == 0 && !headChecked_ && head_.size() >= 6) CheckFirstLine();
     return !result_.headRefused;
   }
@@ -79,7 +86,7 @@ class LineSplitter {
       text += first;
       size -= first;
     }
-    result_.rawText.append(text, size);
+    result_.rawText.append(text, RawRoom(size));
     head_.AppendAscii(text, size);
     if (lines_ == 0 && !headChecked_ && head_.size() >= 6) CheckFirstLine();
     return !result_.headRefused;
@@ -92,6 +99,14 @@ class LineSplitter {
   }
 
  private:
+  // How many of `size` further characters of the line go into the raw text.
+  std::size_t RawRoom(std::size_t size) {
+    if (rawFull_) return 0;
+    const std::size_t room = lineChars_ < kRawLineChars ? kRawLineChars - lineChars_ : 0;
+    lineChars_ += size;
+    return std::min(size, room);
+  }
+
   void CheckFirstLine() {
     headChecked_ = true;
     std::string start;
@@ -102,7 +117,15 @@ class LineSplitter {
 
   void EndLine() {
     if (lines_ == 0 && !headChecked_) CheckFirstLine();
-    result_.rawText += "\r\n";
+    if (!rawFull_) {
+      if (lineChars_ > kRawLineChars) result_.rawText += kCutMark;
+      result_.rawText += "\r\n";
+      if (result_.rawText.size() >= kRawTextBytes) {
+        result_.rawText += kOmittedMark;
+        rawFull_ = true;
+      }
+    }
+    lineChars_ = 0;
     if (row_ < kRows) StoreTokens(row_++);
     if (lines_ < kMaxDataLines) ++lines_;
     head_.clear();
@@ -161,6 +184,8 @@ class LineSplitter {
   bool afterCr_ = false;
   bool inLine_ = false;
   bool headChecked_ = false;
+  std::size_t lineChars_ = 0;  // characters of the line being read
+  bool rawFull_ = false;       // the raw text takes no further lines
 };
 
 enum class Encoding { Utf8, Utf16Le, Utf16Be };

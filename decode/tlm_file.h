@@ -11,7 +11,10 @@
 namespace mrv {
 
 struct TlmReadResult {
-  std::string rawText;     // every line read, each followed by CR LF (UTF-8)
+  // Every line read, each followed by CR LF (UTF-8). Of a file far larger than
+  // telemetry it holds the first 4096 characters of a line (then " …") and
+  // lines up to about 1 MiB (then a line "…").
+  std::string rawText;
   bool opened = false;     // the file could be opened
   bool headRefused = false;  // the first line failed CheckTlmHead; the rest was not read
   int invalidTokens[kRows] = {};  // per row: telemetry tokens (columns 2-24) that

@@ -207,13 +207,29 @@ TEST(ReadTlmFile, NonTelemetryIsRefusedWithoutReadingOn) {
   }
 }
 
-TEST(ReadTlmFile, HugeLineWithoutLineEndIsOneLine) {
+TEST(ReadTlmFile, HugeLineWithoutLineEndIsOneLineShownInPart) {
   const std::string bytes = kSampleLine1 + std::string(10 * 1024 * 1024, 'Z');
   TelemetryStore store;
   const TlmReadResult result = ReadAndConvert(store, bytes);
   EXPECT_EQ(store.DataLines, 1);
-  EXPECT_EQ(result.rawText.size(), bytes.size() + 2);
+  // The raw text shows the first 4096 characters and marks the cut.
+  EXPECT_EQ(result.rawText, bytes.substr(0, 4096) + " \u2026\r\n");
   ExpectSampleRow(store, 0);
+}
+
+TEST(ReadTlmFile, RawTextOfAHugeFileStopsAtAboutOneMebibyte) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += kSampleLine1 + "\r\n";
+  TelemetryStore store;
+  const TlmReadResult result = ReadAndConvert(store, bytes);
+  EXPECT_EQ(store.DataLines, 20000);  // every line still counts
+  EXPECT_EQ(store.PresentRows(), 50);
+  ASSERT_GE(result.rawText.size(), std::size_t{1} << 20);
+  EXPECT_LT(result.rawText.size(), (std::size_t{1} << 20) + 100);
+  // Whole lines, then one line that says the rest is left out.
+  const std::size_t lastLine = result.rawText.size() - 5;
+  EXPECT_EQ(result.rawText.substr(lastLine), "\u2026\r\n");
+  EXPECT_EQ(result.rawText.substr(0, lastLine), bytes.substr(0, lastLine));
 }
 
 TEST(ReadTlmFile, MissingFileReadsAsNoLines) {
