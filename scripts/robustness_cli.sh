@@ -169,6 +169,8 @@ if [ $root = yes ]; then
   # outside it can be harmed.
   mknod devfull c 1 7
   save "a device node like /dev/full (as root, our own node)" devfull
+  mkfifo fifo.bmp
+  save "a FIFO (as root)" fifo.bmp "timeout 10"
   mkdir smallfs
   if mount -t tmpfs -o size=256k tmpfs smallfs 2>/dev/null; then
     cp old.bmp smallfs/old.bmp

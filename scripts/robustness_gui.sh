@@ -283,6 +283,11 @@ save_case "read-only folder, new file (as nobody)" readonly/new.txt nobody
 save_case "missing folder" missing/report.txt
 save_case "/dev/full (as nobody)" /dev/full nobody
 save_case "name of 300 characters" "$(printf 'n%.0s' $(seq 300)).txt"
+# A copy of /dev/full in our own folder, and a FIFO: root may replace either.
+mknod devfull c 1 7
+save_case "a device node like /dev/full (as root, our own node)" devfull
+mkfifo fifo.txt
+save_case "a FIFO (as root)" fifo.txt
 mkdir smallfs
 if mount -t tmpfs -o size=256k tmpfs smallfs; then
   cp old.txt smallfs/old.txt
