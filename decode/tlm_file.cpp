@@ -101,10 +101,20 @@ class LineSplitter {
  private:
   // How many of `size` further characters of the line go into the raw text.
   std::size_t RawRoom(std::size_t size) {
-    if (rawFull_) return 0;
+    if (rawFull_) {
+      MarkOmitted();
+      return 0;
+    }
     const std::size_t room = lineChars_ < kRawLineChars ? kRawLineChars - lineChars_ : 0;
     lineChars_ += size;
     return std::min(size, room);
+  }
+
+  // One line "…" where the first line is left out of the raw text.
+  void MarkOmitted() {
+    if (omitted_) return;
+    result_.rawText += kOmittedMark;
+    omitted_ = true;
   }
 
   void CheckFirstLine() {
@@ -117,13 +127,12 @@ class LineSplitter {
 
   void EndLine() {
     if (lines_ == 0 && !headChecked_) CheckFirstLine();
-    if (!rawFull_) {
+    if (rawFull_) {
+      MarkOmitted();
+    } else {
       if (lineChars_ > kRawLineChars) result_.rawText += kCutMark;
       result_.rawText += "\r\n";
-      if (result_.rawText.size() >= kRawTextBytes) {
-        result_.rawText += kOmittedMark;
-        rawFull_ = true;
-      }
+      rawFull_ = result_.rawText.size() >= kRawTextBytes;
     }
     lineChars_ = 0;
     if (row_ < kRows) StoreTokens(row_++);
@@ -186,6 +195,7 @@ class LineSplitter {
   bool headChecked_ = false;
   std::size_t lineChars_ = 0;  // characters of the line being read
   bool rawFull_ = false;       // the raw text takes no further lines
+  bool omitted_ = false;       // a line has been left out and marked
 };
 
 enum class Encoding { Utf8, Utf16Le, Utf16Be };

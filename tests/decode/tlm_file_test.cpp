@@ -230,6 +230,13 @@ TEST(ReadTlmFile, RawTextOfAHugeFileStopsAtAboutOneMebibyte) {
   const std::size_t lastLine = result.rawText.size() - 5;
   EXPECT_EQ(result.rawText.substr(lastLine), "\u2026\r\n");
   EXPECT_EQ(result.rawText.substr(0, lastLine), bytes.substr(0, lastLine));
+
+  // A file that just reaches the size with its last line has nothing left out.
+  const std::size_t lines = ((std::size_t{1} << 20) + 75) / 76;
+  TelemetryStore whole;
+  const std::string exact = bytes.substr(0, lines * 76);
+  EXPECT_EQ(ReadAndConvert(whole, exact).rawText, exact);
+  EXPECT_EQ(ReadAndConvert(whole, exact + "\r\n").rawText, exact + "\u2026\r\n");
 }
 
 TEST(ReadTlmFile, MissingFileReadsAsNoLines) {
