@@ -181,9 +181,9 @@ def solar_triangle(body, ring, tn, out, frame_colour, cell_dark, cell_light):
                                                     hexc(mix(cell_dark, cell_light, k))))
 
 
-def antenna_lines(body, specs, front, width, colour, tip_radius):
+def antenna_lines(body, antennas, front, width, colour, tip_radius):
     out = []
-    for base, direction, length in specs:
+    for base, direction, length in antennas:
         b = body.turn(base)
         if (b[2] > 0) != front:
             continue
@@ -200,12 +200,12 @@ def antenna_lines(body, specs, front, width, colour, tip_radius):
 # short one standing up from the top face.
 def antenna_specs(top_length, whip_length):
     b = 1.0 + SQRT2
-    specs = []
+    antennas = []
     for sx, sz in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
         base = (sx * 1.0, -b, sz * 1.0)
-        specs.append((base, (sx * 0.55, -1.0, sz * 0.55), whip_length))
-    specs.append(((0.0, b, 0.0), (0.0, 1.0, 0.0), top_length))
-    return specs
+        antennas.append((base, (sx * 0.55, -1.0, sz * 0.55), whip_length))
+    antennas.append(((0.0, b, 0.0), (0.0, 1.0, 0.0), top_length))
+    return antennas
 
 
 def satellite_svg():
@@ -215,8 +215,8 @@ def satellite_svg():
            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">' % (w, h, w, h),
            '<!-- moruvex2: the satellite, a 26-faced body covered with solar cells, with its antennas. -->',
            '<rect width="%d" height="%d" fill="#a4a4a4"/>' % (w, h)]
-    specs = antenna_specs(top_length=1.2, whip_length=2.6)
-    out += antenna_lines(body, specs, front=False, width=1.3, colour="#5a5a60", tip_radius=0)
+    antennas = antenna_specs(top_length=1.2, whip_length=2.6)
+    out += antenna_lines(body, antennas, front=False, width=1.3, colour="#5a5a60", tip_radius=0)
     for kind, tn, ring in body.visible_faces():
         if kind == "square":
             solar_square(body, ring, tn, 3, out, gap=0.035, frame_colour=(200, 200, 206),
@@ -224,7 +224,7 @@ def satellite_svg():
         else:
             solar_triangle(body, ring, tn, out, frame_colour=(214, 178, 92),
                            cell_dark=(18, 20, 70), cell_light=(60, 72, 170))
-    out += antenna_lines(body, specs, front=True, width=1.5, colour="#2e2e34", tip_radius=0)
+    out += antenna_lines(body, antennas, front=True, width=1.5, colour="#2e2e34", tip_radius=0)
     out.append("</svg>")
     return "\n".join(out) + "\n"
 
@@ -250,8 +250,8 @@ def icon_svg():
            '<path d="M12.5 31 C14 30.2 16 30.6 15.5 33 L12 33 Z" fill="#2f9e3a"/>',
            '</g>']
     body = Body(cx=16, cy=10, scale=2.7, yaw=math.radians(22), pitch=math.radians(14), roll=math.radians(-6))
-    specs = antenna_specs(top_length=0.8, whip_length=1.7)
-    out += antenna_lines(body, specs, front=False, width=0.9, colour="#9a9aa8", tip_radius=0)
+    antennas = antenna_specs(top_length=0.8, whip_length=1.7)
+    out += antenna_lines(body, antennas, front=False, width=0.9, colour="#9a9aa8", tip_radius=0)
     for kind, tn, ring in body.visible_faces():
         if kind == "square":
             solar_square(body, ring, tn, 1, out, gap=0.0, frame_colour=(235, 235, 240),
@@ -259,7 +259,7 @@ def icon_svg():
         else:
             solar_triangle(body, ring, tn, out, frame_colour=(232, 196, 96),
                            cell_dark=(16, 30, 120), cell_light=(60, 100, 255))
-    out += antenna_lines(body, specs, front=True, width=1.0, colour="#e0e0e8", tip_radius=0)
+    out += antenna_lines(body, antennas, front=True, width=1.0, colour="#e0e0e8", tip_radius=0)
     out.append("</svg>")
     return "\n".join(out) + "\n"
 

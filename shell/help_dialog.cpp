@@ -44,22 +44,22 @@ HelpDialog::HelpDialog(QWidget* parent, const QString& caption, int width, int h
   ui::SetOuterSizeTwips(this, width, height);
 }
 
-QLabel* HelpDialog::AddLabel(QWidget* parent, const LabelSpec& spec) {
+QLabel* HelpDialog::AddLabel(QWidget* parent, const LabelSpec& row) {
   auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(spec.name));
+  label->setObjectName(QString::fromLatin1(row.name));
   label->setTextFormat(Qt::PlainText);  // blanks stay as they are
-  label->setText(spec.text);
-  if (spec.points > 0) label->setFont(ui::UiFont(spec.points, spec.bold));
-  label->setAlignment((spec.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-  label->setWordWrap(spec.wrap);
-  ui::PlaceTwips(label, spec.left, spec.top, spec.width, spec.height);
+  label->setText(row.text);
+  if (row.points > 0) label->setFont(ui::UiFont(row.points, row.bold));
+  label->setAlignment((row.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+  label->setWordWrap(row.wrap);
+  ui::PlaceTwips(label, row.left, row.top, row.width, row.height);
   return label;
 }
 
-QWidget* HelpDialog::AddHorizontalLine(QWidget* parent, const LineSpec& spec) {
-  QWidget* line = BlackBox(parent, spec.name);
-  const int left = ui::Twips(spec.x1);
-  line->setGeometry(left, ui::Twips(spec.y), ui::Twips(spec.x2) - left + 1, 1);
+QWidget* HelpDialog::AddHorizontalLine(QWidget* parent, const LineSpec& row) {
+  QWidget* line = BlackBox(parent, row.name);
+  const int left = ui::Twips(row.x1);
+  line->setGeometry(left, ui::Twips(row.y), ui::Twips(row.x2) - left + 1, 1);
   line->raise();
   return line;
 }

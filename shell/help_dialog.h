@@ -44,11 +44,11 @@ class HelpDialog : public QDialog {
   // program's icon and the window font "ＭＳ ゴシック" at `points`.
   HelpDialog(QWidget* parent, const QString& caption, int width, int height, double points);
 
-  QLabel* AddLabel(QWidget* parent, const LabelSpec& spec);
+  QLabel* AddLabel(QWidget* parent, const LabelSpec& row);
 
   // A straight 1-pixel black line from x1 to x2 at y (twips, within its
   // parent), drawn over the labels it touches.
-  QWidget* AddHorizontalLine(QWidget* parent, const LineSpec& spec);
+  QWidget* AddHorizontalLine(QWidget* parent, const LineSpec& row);
 
   // An etched frame without caption (Frame1), at twips in the window.
   QFrame* AddFrame(int left, int top, int width, int height);

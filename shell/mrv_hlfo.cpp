@@ -35,7 +35,7 @@ MrvHlfo::MrvHlfo(QWidget* parent) : HelpDialog(parent, QStringLiteral("moruvex2"
       {"Label7", QStringLiteral("ソース\u3000\u3000：同梱の README を参照"), 1680, 4620, 4335, 255, 9},
       {"Label8", QStringLiteral("コマンド版：moruvex2-cli --help"), 1680, 4860, 4335, 255, 9},
   };
-  for (const LabelSpec& spec : labels) AddLabel(this, spec);
+  for (const LabelSpec& row : labels) AddLabel(this, row);
   for (const LineSpec& line : kLines) AddHorizontalLine(this, line);
 
   AddOkButton(6240, 5460, 855, 375, 9.75);

@@ -44,7 +44,7 @@ MrvHlpe::MrvHlpe(QWidget* parent) : HelpDialog(parent, QStringLiteral("moruvex2 
                       "詳細については  moruvex2.txt を参照して下さい。"),
        360, 3000, 6975, 630, 0, false, Align::Left, true},
   };
-  for (const LabelSpec& spec : labels) FillBackground(AddLabel(panel, spec), kLightYellow);
+  for (const LabelSpec& row : labels) FillBackground(AddLabel(panel, row), kLightYellow);
 
   AddOutline(panel, "Shape1", 2880, 300, 2175, 285);
   for (const LineSpec& line : kLines) AddHorizontalLine(panel, line);

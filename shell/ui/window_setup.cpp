@@ -53,13 +53,13 @@ QIcon AppIcon() {
   return icon;
 }
 
-void SetUpWindow(QWidget* window, const WindowSpec& spec) {
-  window->setObjectName(QString::fromLatin1(spec.name));
-  window->setWindowTitle(QString::fromUtf8(spec.caption));
+void SetUpWindow(QWidget* window, const WindowSpec& definition) {
+  window->setObjectName(QString::fromLatin1(definition.name));
+  window->setWindowTitle(QString::fromUtf8(definition.caption));
   window->setWindowIcon(AppIcon());
-  window->setFont(UiFont(spec.points, spec.bold));
-  SetOuterSizeTwips(window, spec.width, spec.height);
-  if (!spec.resizable) window->setFixedSize(window->size());
+  window->setFont(UiFont(definition.points, definition.bold));
+  SetOuterSizeTwips(window, definition.width, definition.height);
+  if (!definition.resizable) window->setFixedSize(window->size());
   CentreOnScreen(window);
 }
 

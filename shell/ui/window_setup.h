@@ -48,7 +48,7 @@ struct WindowSpec {
 
 // What every window does once, when it is created: name, caption, icon, font,
 // outer size, and centring on the screen.
-void SetUpWindow(QWidget* window, const WindowSpec& spec);
+void SetUpWindow(QWidget* window, const WindowSpec& definition);
 
 // Where a control of `client` (the window itself when null) would stick out of
 // the window's client area below the title bar, the window grows to hold it
