@@ -8,26 +8,22 @@ namespace mrv {
 
 namespace {
 
-constexpr ValueSource kSpin = ValueSource::Spin;
-constexpr ValueSource kSun = ValueSource::Sun;
-constexpr ValueSource kTlm = ValueSource::TlmValue;
-
 // clang-format off
 const std::array<BarItemDef, kItems> kBarItems{{
-  // item menu        caption                         heading                                      source col  single        all          step    |x|    place
-  { 0, "Spi",      "スピン周期",             "スピン周期 (# 1sec)",             kSpin, -1, "[msec] : ", "[ms] : ", 1000.0, false, 12},
-  { 1, "Sun",      "太陽角",                 "太陽角 (# 5deg)",                 kSun,  -1, "[deg] : ",  " [d] : ",    5.0, false, 13},
-  { 2, "SunAmp",   "太陽電池発生電流",       "太陽電池発生電流 (# 50mA)",       kTlm,  14, "[mA] : ",   "[mA] : ",   50.0, false,  1},
-  { 3, "BatAmp",   "バッテリ充放電電流",     "バッテリ充放電電流 (# -20mA)",    kTlm,  15, "[mA] : ",   "[mA] : ",  -20.0, false,  2},
-  { 4, "BatAVol",  "バッテリ端子電圧",       "バッテリ端子電圧 (# 1V)",         kTlm,  16, "[V] : ",    " [V] : ",    1.0, false,  3},
-  { 5, "BatBVol",  "バッテリ中間端子電圧",   "バッテリ中間端子電圧 (# 1V)",     kTlm,  17, "[V] : ",    " [V] : ",    1.0, false,  4},
-  { 6, "BusVol",   "バス電圧",               "バス電圧 (# 1V)",                 kTlm,  18, "[V] : ",    " [V] : ",    1.0, false,  5},
-  { 7, "AnalWatt", "アナログ送信電力",       "アナログ送信電力 (# 20mW)",       kTlm,  19, "[mW] : ",   "[mW] : ",   20.0, true,   6},
-  { 8, "KouTemp1", "構体温度１",             "構体温度１ (# 1C)",               kTlm,  20, "[C] : ",    " [C] : ",    1.0, false,  8},
-  { 9, "KouTemp2", "構体温度２",             "構体温度２ (# 1C)",               kTlm,  21, "[C] : ",    " [C] : ",    1.0, false,  9},
-  {10, "KouTemp3", "構体温度３",             "構体温度３ (# 1C)",               kTlm,  22, "[C] : ",    " [C] : ",    1.0, false, 10},
-  {11, "KouTemp4", "構体温度４",             "構体温度４ (# 1C)",               kTlm,  23, "[C] : ",    " [C] : ",    1.0, false, 11},
-  {12, "BatTemp",  "バッテリセル温度",       "バッテリセル温度 (# 1C)",         kTlm,  24, "[C] : ",    " [C] : ",    1.0, false,  7},
+  // item menu        caption                         heading                                       single        all          step    |x|    place
+  { 0, "Spi",      "スピン周期",             "スピン周期 (# 1sec)",             "[msec] : ", "[ms] : ", 1000.0, false, 12},
+  { 1, "Sun",      "太陽角",                 "太陽角 (# 5deg)",                 "[deg] : ",  " [d] : ",    5.0, false, 13},
+  { 2, "SunAmp",   "太陽電池発生電流",       "太陽電池発生電流 (# 50mA)",       "[mA] : ",   "[mA] : ",   50.0, false,  1},
+  { 3, "BatAmp",   "バッテリ充放電電流",     "バッテリ充放電電流 (# -20mA)",    "[mA] : ",   "[mA] : ",  -20.0, false,  2},
+  { 4, "BatAVol",  "バッテリ端子電圧",       "バッテリ端子電圧 (# 1V)",         "[V] : ",    " [V] : ",    1.0, false,  3},
+  { 5, "BatBVol",  "バッテリ中間端子電圧",   "バッテリ中間端子電圧 (# 1V)",     "[V] : ",    " [V] : ",    1.0, false,  4},
+  { 6, "BusVol",   "バス電圧",               "バス電圧 (# 1V)",                 "[V] : ",    " [V] : ",    1.0, false,  5},
+  { 7, "AnalWatt", "アナログ送信電力",       "アナログ送信電力 (# 20mW)",       "[mW] : ",   "[mW] : ",   20.0, true,   6},
+  { 8, "KouTemp1", "構体温度１",             "構体温度１ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false,  8},
+  { 9, "KouTemp2", "構体温度２",             "構体温度２ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false,  9},
+  {10, "KouTemp3", "構体温度３",             "構体温度３ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false, 10},
+  {11, "KouTemp4", "構体温度４",             "構体温度４ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false, 11},
+  {12, "BatTemp",  "バッテリセル温度",       "バッテリセル温度 (# 1C)",         "[C] : ",    " [C] : ",    1.0, false,  7},
 }};
 // clang-format on
 
@@ -41,9 +37,7 @@ namespace bar_text {
 
 int RoundCount(double quotient) {
   if (std::isnan(quotient)) return 0;
-  double whole = std::floor(quotient);
-  const double rest = quotient - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  const double whole = RoundHalfEven(quotient);
   constexpr double kLow = std::numeric_limits<std::int16_t>::min();
   constexpr double kHigh = std::numeric_limits<std::int16_t>::max();
   if (whole < kLow) return static_cast<int>(kLow);
@@ -69,15 +63,6 @@ std::string RowLine(int row, const std::string& valueText, const char* unit, int
   return line;
 }
 
-const std::string& ValueTextOf(const TelemetryStore& store, const BarItemDef& def, int row) {
-  switch (def.source) {
-    case ValueSource::Spin: return store.SpinValue[row];
-    case ValueSource::Sun: return store.SunValue[row];
-    case ValueSource::TlmValue: break;
-  }
-  return store.TlmValue[row][def.column];
-}
-
 }  // namespace bar_text
 
 std::string GphItemText(const TelemetryStore& store, int item) {
@@ -88,7 +73,7 @@ std::string GphItemText(const TelemetryStore& store, int item) {
   text += kCrLf;
   const int rows = store.PresentRows();
   for (int row = 0; row < rows; ++row) {
-    const std::string& value = bar_text::ValueTextOf(store, def, row);
+    const std::string& value = ItemValueText(store, def.item, row);
     text += bar_text::RowLine(row, value, def.unitSingle, bar_text::BarCount(def, value, false));
   }
   return text;

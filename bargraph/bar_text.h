@@ -16,8 +16,6 @@ struct BarItemDef {
   const char* menuName;    // menu entry of the bar graph window
   const char* caption;     // the value of Title
   const char* heading;     // first line of the item's graph
-  ValueSource source;      // where the item's value texts are
-  int column;              // TlmValue column for ValueSource::TlmValue, else -1
   const char* unitSingle;  // follows the value text in the single-item graph
   const char* unitAll;     // follows the value text in the all-items report
   double step;             // count = value / step, rounded halves to even
@@ -47,8 +45,6 @@ int BarCount(const BarItemDef& def, const std::string& valueText, bool allItems)
 
 // The line of present row `row`: frame label, value text, unit, bar, CR LF.
 std::string RowLine(int row, const std::string& valueText, const char* unit, int count);
-
-const std::string& ValueTextOf(const TelemetryStore& store, const BarItemDef& def, int row);
 
 }  // namespace bar_text
 

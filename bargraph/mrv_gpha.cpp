@@ -15,7 +15,7 @@ std::string GphAllText(const TelemetryStore& store) {
     text += def->heading;
     text += "\r\n";
     for (int row = 0; row < rows; ++row) {
-      const std::string& value = bar_text::ValueTextOf(store, *def, row);
+      const std::string& value = ItemValueText(store, def->item, row);
       text += bar_text::RowLine(row, value, def->unitAll, bar_text::BarCount(*def, value, true));
     }
   }

@@ -1,6 +1,5 @@
 #include "decode_run.h"
 
-#include <cmath>
 #include <string>
 
 #include "tlm_file.h"
@@ -13,19 +12,11 @@ constexpr std::string_view kRule = "-----------\r\n";
 // Every block is at most 30 lines of at most 60 bytes.
 constexpr std::size_t kBlockBytes = 30 * 60;
 
-int RoundHalfEven(double x) {
-  const double lower = std::floor(x);
-  const double fraction = x - lower;
-  double rounded = lower;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) rounded = lower + 1.0;
-  return static_cast<int>(rounded);
-}
-
 }  // namespace
 
 int ProgressPercent(int done, int total) {
   if (total <= 0) return 100;
-  return RoundHalfEven((100.0 / total) * done);
+  return static_cast<int>(RoundHalfEven((100.0 / total) * done));
 }
 
 void RefuseTlmData(TelemetryStore& store, DecodeUi& ui) {

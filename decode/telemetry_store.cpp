@@ -117,6 +117,13 @@ double ReadValueText(std::string_view text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
+double RoundHalfEven(double x) {
+  const double lower = std::floor(x);
+  const double fraction = x - lower;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) return lower + 1.0;
+  return lower;
+}
+
 void OfferMax(TelemetryStore& store, int k, int row, const std::string& text) {
   std::string& max = store.MaxValue[static_cast<std::size_t>(k)];
   if (row == 0) {

@@ -57,6 +57,10 @@ std::string FormatValue(double x);
 // digits and one decimal point as far as they go; no number reads as 0.
 double ReadValueText(std::string_view text);
 
+// The nearest whole number, halves to the even one (2.5 gives 2, 3.5 gives 4),
+// as every count and percentage of the program is rounded.
+double RoundHalfEven(double x);
+
 // The running maximum of GraphItem k: row 0 sets it, a later row replaces it
 // when its text is greater in ordinal character comparison.
 void OfferMax(TelemetryStore& store, int k, int row, const std::string& text);

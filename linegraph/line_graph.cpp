@@ -7,26 +7,22 @@ namespace mrv {
 
 namespace {
 
-constexpr ValueSource kSpin = ValueSource::Spin;
-constexpr ValueSource kSun = ValueSource::Sun;
-constexpr ValueSource kTlm = ValueSource::TlmValue;
-
 // clang-format off
 const std::array<LineGraphItem, kItems> kLineItems{{
-  // item title                     source col  menu entry   menu caption
-  { 0, "スピン周期",             kSpin, -1, "Spin",     "スピン周期"},
-  { 1, "太陽角",                 kSun,  -1, "SunAngle", "太陽角"},
-  { 2, "太陽電池発生電流",       kTlm,  14, "SunAmp",   "太陽電池発生電流"},
-  { 3, "バッテリ充放電電流",     kTlm,  15, "BatAmp",   "バッテリー充放電電流"},
-  { 4, "バッテリ端子電圧",       kTlm,  16, "BatAVol",  "バッテリ端子電圧"},
-  { 5, "バッテリ中間端子電圧",   kTlm,  17, "BatBVol",  "バッテリ中間端子電圧"},
-  { 6, "バス電圧",               kTlm,  18, "BusVol",   "バス電圧"},
-  { 7, "アナログ送信電力",       kTlm,  19, "AnalWatt", "アナログ送信電力"},
-  { 8, "構体温度１",             kTlm,  20, "KouTemp1", "構体温度１"},
-  { 9, "構体温度２",             kTlm,  21, "KouTemp2", "構体温度２"},
-  {10, "構体温度３",             kTlm,  22, "KouTemp3", "構体温度３"},
-  {11, "構体温度４",             kTlm,  23, "KouTemp4", "構体温度４"},
-  {12, "バッテリセル温度",       kTlm,  24, "ButTemp",  "バッテリセル温度"},
+  // item title                      menu entry   menu caption
+  { 0, "スピン周期",             "Spin",     "スピン周期"},
+  { 1, "太陽角",                 "SunAngle", "太陽角"},
+  { 2, "太陽電池発生電流",       "SunAmp",   "太陽電池発生電流"},
+  { 3, "バッテリ充放電電流",     "BatAmp",   "バッテリー充放電電流"},
+  { 4, "バッテリ端子電圧",       "BatAVol",  "バッテリ端子電圧"},
+  { 5, "バッテリ中間端子電圧",   "BatBVol",  "バッテリ中間端子電圧"},
+  { 6, "バス電圧",               "BusVol",   "バス電圧"},
+  { 7, "アナログ送信電力",       "AnalWatt", "アナログ送信電力"},
+  { 8, "構体温度１",             "KouTemp1", "構体温度１"},
+  { 9, "構体温度２",             "KouTemp2", "構体温度２"},
+  {10, "構体温度３",             "KouTemp3", "構体温度３"},
+  {11, "構体温度４",             "KouTemp4", "構体温度４"},
+  {12, "バッテリセル温度",       "ButTemp",  "バッテリセル温度"},
 }};
 // clang-format on
 
@@ -38,12 +34,7 @@ constexpr int kCurvePenWidth = 3;
 bool DrawableFrames(int n) { return n >= 1 && n <= kRows - 1; }
 
 double FrameValue(const TelemetryStore& store, const LineGraphItem& def, int frame) {
-  switch (def.source) {
-    case ValueSource::Spin: return ReadValueText(store.SpinValue[frame]);
-    case ValueSource::Sun: return ReadValueText(store.SunValue[frame]);
-    case ValueSource::TlmValue: break;
-  }
-  return ReadValueText(store.TlmValue[frame][def.column]);
+  return ReadValueText(ItemValueText(store, def.item, frame));
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ namespace mrv {
 struct LineGraphItem {
   int item;                 // GraphItem 0 to 12
   const char* title;        // printed over the curve and compared by FindGraphItemByTitle
-  ValueSource source;       // where the value text of a frame is
-  int column;               // TlmValue column for ValueSource::TlmValue, else -1
   const char* menuEntry;    // entry of the line graph window's item menu
   const char* menuCaption;  // its caption
 };
