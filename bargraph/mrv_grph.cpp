@@ -19,7 +19,7 @@
 #include "shell/mrv_opsv.h"
 #include "shell/print_service.h"
 #include "shell/ui/controls.h"
-#include "shell/ui/decode_ui.h"
+#include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv {
@@ -133,8 +133,7 @@ void MrvGrph::SetText(const QString& text) {
 }
 
 void MrvGrph::Refuse(const char* message) {
-  context_.ui.Beep();
-  context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(message), ui::Buttons::Ok);
+  ui::Refuse(context_.ui, QString::fromUtf8(kTitle), QString::fromUtf8(message));
 }
 
 void MrvGrph::ShowAllItems() {

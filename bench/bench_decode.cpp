@@ -1,14 +1,13 @@
-// The decode run of a 50-frame file with its report, against its floor:
-// reading the same file's bytes into memory. And the refusal of a 1 GB file
-// that is not telemetry.
+// The decode run of a 50-frame file's bytes with its report, against its
+// floor: cutting the same bytes into lines. And the refusal of 1 GB of bytes
+// that are not telemetry. Everything stays in memory; no file is written.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <sys/mman.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "decode/decode_run.h"
 
@@ -20,70 +19,66 @@ const char* const kFrames[] = {
     "HI HI AE C7 88 55 00 15 28 A1 09 01 3E 51 7A 61 96 93 B0 80 95 8D 90 96 8F",
 };
 
-std::string MakeFile(const std::string& name, auto&& fill) {
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
-  fill(path);
-  return path;
+const std::string& FiftyFrames() {
+  static const std::string bytes = [] {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += std::string(kFrames[i % 3]) + "\r\n";
+    return text;
+  }();
+  return bytes;
 }
 
-const std::string& FiftyFrameFile() {
-  static const std::string path = MakeFile("mrv-bench-50.txt", [](const std::string& p) {
-    std::ofstream out(p, std::ios::binary);
-    for (int i = 0; i < 50; ++i) out << kFrames[i % 3] << "\r\n";
-  });
-  return path;
+// 1 GB that reads as a video header and then zero bytes: pages that are never
+// touched take no memory.
+std::string_view GigabyteOfVideo() {
+  static const std::string_view bytes = [] {
+    constexpr std::size_t kSize = std::size_t{1} << 30;
+    void* map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED) return std::string_view();
+    std::memcpy(map, "\x00\x00\x00\x20" "ftypisom", 12);
+    return std::string_view(static_cast<const char*>(map), kSize);
+  }();
+  return bytes;
 }
 
-// 1 GB, sparse: a video header and then holes that read as zero bytes.
-const std::string& GigabyteFile() {
-  static const std::string path = MakeFile("mrv-bench-1g.bin", [](const std::string& p) {
-    std::ofstream out(p, std::ios::binary);
-    out << "\x00\x00\x00\x20" "ftypisom";
-    out.close();
-    std::filesystem::resize_file(p, std::uintmax_t{1} << 30);
-  });
-  return path;
-}
-
-void BM_ReadFileBytes(benchmark::State& state) {
-  const std::string& path = FiftyFrameFile();
-  std::string bytes;
+void BM_SplitLinesFloor(benchmark::State& state) {
+  const std::string& bytes = FiftyFrames();
+  std::vector<std::string> lines;
   for (auto _ : state) {
-    bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    benchmark::DoNotOptimize(bytes.data());
+    lines.clear();
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.emplace_back(bytes, start, end - start);
+    }
+    benchmark::DoNotOptimize(lines.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_ReadFileBytes);
+BENCHMARK(BM_SplitLinesFloor);
 
 void BM_DecodeFiftyFrames(benchmark::State& state) {
-  const std::string& path = FiftyFrameFile();
   mrv::TelemetryStore store;
-  mrv::SilentUi ui;
+  mrv::NoProgress progress;
   for (auto _ : state) {
-    mrv::DecodeResult result = mrv::DecodeTlmFile(store, path, ui, ui);
+    mrv::DecodeResult result = mrv::DecodeTlmBytes(store, FiftyFrames(), progress);
     if (result.frames != 50) state.SkipWithError("not 50 frames");
     benchmark::DoNotOptimize(result.report.data());
   }
 }
 BENCHMARK(BM_DecodeFiftyFrames);
 
-void BM_RefuseGigabyteFile(benchmark::State& state) {
-  const std::string& path = GigabyteFile();
+void BM_RefuseGigabyte(benchmark::State& state) {
+  const std::string_view bytes = GigabyteOfVideo();
+  if (bytes.empty()) state.SkipWithError("no room for 1 GB of address space");
   mrv::TelemetryStore store;
-  mrv::SilentUi ui;
+  mrv::NoProgress progress;
   for (auto _ : state) {
-    mrv::DecodeResult result = mrv::DecodeTlmFile(store, path, ui, ui);
+    mrv::DecodeResult result = mrv::DecodeTlmBytes(store, bytes, progress);
     if (result.accepted) state.SkipWithError("accepted");
     benchmark::DoNotOptimize(result);
   }
 }
-BENCHMARK(BM_RefuseGigabyteFile);
+BENCHMARK(BM_RefuseGigabyte);
 
 }  // namespace
 

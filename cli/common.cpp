@@ -45,8 +45,8 @@ bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& 
       return false;
     }
   }
-  SilentUi silent;
-  result = DecodeTlmFile(store, path, silent, silent);
+  NoProgress progress;
+  result = DecodeTlmFile(store, path, progress);
   if (!result.accepted) {
     err << kRefusalText << "\n";
     return false;

@@ -1,5 +1,7 @@
 #include "decode_run.h"
 
+#include <algorithm>
+#include <istream>
 #include <string>
 
 #include "tlm_file.h"
@@ -12,29 +14,15 @@ constexpr std::string_view kRule = "-----------\r\n";
 // Every block is at most 30 lines of at most 60 bytes.
 constexpr std::size_t kBlockBytes = 30 * 60;
 
-}  // namespace
-
-int ProgressPercent(int done, int total) {
-  if (total <= 0) return 100;
-  return static_cast<int>(RoundHalfEven((100.0 / total) * done));
-}
-
-void RefuseTlmData(TelemetryStore& store, DecodeUi& ui) {
-  ui.Beep();
-  ClearTlmTables(store);
-  ui.MessageBox(kAppTitle, kRefusalText);
-}
-
-DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path, DecodeUi& ui,
-                           ProgressSink& progress) {
+// What follows the reading, whichever way the bytes came: the check of the
+// first line, the conversion and the report.
+DecodeResult DecodeRead(TelemetryStore& store, TlmReadResult read, ProgressSink& progress) {
   DecodeResult result;
-  ClearTlmTables(store);
-  TlmReadResult read = ReadTlmFile(store, path);
   result.opened = read.opened;
   ConvertTlmBytes(store);
   if (read.headRefused || !CheckTlmHead(read.rawText)) {
-    // The file is closed already; the caller empties both boxes.
-    RefuseTlmData(store, ui);
+    // Refused: nothing of the file stays in the tables.
+    ClearTlmTables(store);
     return result;
   }
   result.rawText = std::move(read.rawText);
@@ -56,11 +44,32 @@ DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path, Decod
     store.DataLast = static_cast<std::int16_t>(row);
     result.frames = row + 1;
     progress.ShowProgress(row + 1, store.DataLines);
-    ui.ProcessEvents();
   }
   progress.CloseProgress();
   result.accepted = true;
   return result;
+}
+
+}  // namespace
+
+int ProgressPercent(int done, int total) {
+  if (total <= 0) return 100;
+  return static_cast<int>(RoundHalfEven((100.0 / total) * done));
+}
+
+DecodeResult DecodeTlmBytes(TelemetryStore& store, std::string_view bytes, ProgressSink& progress) {
+  ClearTlmTables(store);
+  return DecodeRead(store, ReadTlmBytes(store, bytes), progress);
+}
+
+DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path, ProgressSink& progress) {
+  ClearTlmTables(store);
+  return DecodeRead(store, ReadTlmFile(store, path), progress);
+}
+
+DecodeResult DecodeTlmStream(TelemetryStore& store, std::istream& in, ProgressSink& progress) {
+  ClearTlmTables(store);
+  return DecodeRead(store, ReadTlmStream(store, in), progress);
 }
 
 }  // namespace mrv

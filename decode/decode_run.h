@@ -1,7 +1,11 @@
-// The decode run: file in, store filled, raw text and report out. It reaches
-// the user interface only through DecodeUi and ProgressSink.
+// The decode run: the bytes of a telemetry file in, the store filled, the raw
+// text and the report out. It shows nothing itself: a refused file is told to
+// the caller in the result, and the caller beeps and shows the message (the
+// windows, through shell/ui) or prints it (moruvex2-cli). Progress goes to a
+// ProgressSink, which also lets the windows' events run.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -9,21 +13,13 @@
 
 namespace mrv {
 
+// The title and text of the message every caller shows for a refused file.
 inline constexpr std::string_view kAppTitle = "moruvex2";
 inline constexpr std::string_view kRefusalText = "データが正しくありません。";
 
-// The services of the user interface that the decode run calls.
-class DecodeUi {
- public:
-  virtual ~DecodeUi() = default;
-  virtual void Beep() = 0;
-  // A message box with one OK button; returns when it has been closed.
-  virtual void MessageBox(std::string_view title, std::string_view text) = 0;
-  // Lets pending window events run once (the indicator repaints).
-  virtual void ProcessEvents() = 0;
-};
-
-// The progress indicator as the decode run sees it.
+// The progress indicator as the decode run sees it. ShowProgress comes once per
+// decoded frame, and is where a window lets pending events run; CloseProgress
+// comes once at the end of an accepted run.
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
@@ -31,34 +27,42 @@ class ProgressSink {
   virtual void CloseProgress() = 0;
 };
 
-// Does nothing: for callers without a user interface.
-class SilentUi final : public DecodeUi, public ProgressSink {
+// Shows nothing: for callers without a progress indicator.
+class NoProgress final : public ProgressSink {
  public:
-  void Beep() override {}
-  void MessageBox(std::string_view, std::string_view) override {}
-  void ProcessEvents() override {}
   void ShowProgress(int, int) override {}
   void CloseProgress() override {}
 };
 
 struct DecodeResult {
+  // The bytes looked like telemetry and were decoded. When false, the caller
+  // tells the user kRefusalText (or, when !opened, that the file could not be
+  // opened); TlmByte is empty and every TlmValue cell blank.
   bool accepted = false;
   bool opened = false;       // false when the file could not be opened at all
-  std::string rawText;       // empty after a refusal
+  std::string rawText;       // every line read with CR LF; empty after a refusal
   std::string report;        // empty after a refusal, else one block per frame
   int frames = 0;            // decoded frames (DataLast + 1 when accepted)
-  int invalidTokens[kRows] = {};
+  int invalidTokens[kRows] = {};  // per frame: tokens that are not two hex digits
 };
 
 // The progress percentage shown for frame `done` of `total` lines.
 int ProgressPercent(int done, int total);
 
-// Runs the whole decode of the file at `path`.
-DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path,
-                           DecodeUi& ui, ProgressSink& progress);
+// Decodes the bytes of a telemetry file: reads them into the store (the
+// reading rules of tlm_file.h), checks the first line, and writes the report
+// of every present row, telling `progress` after each frame. Sets DataLines,
+// and DataLast when accepted. `opened` is always true.
+DecodeResult DecodeTlmBytes(TelemetryStore& store, std::string_view bytes, ProgressSink& progress);
 
-// RefuseTlmData: beep, clear the tables, tell the user the data are not telemetry.
-void RefuseTlmData(TelemetryStore& store, DecodeUi& ui);
+// The same, reading the file at `path` (UTF-8) chunk by chunk: a first line
+// that is not telemetry ends the reading, so a large file that is not
+// telemetry is refused without being read whole. A file that cannot be opened
+// gives !opened and !accepted.
+DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path, ProgressSink& progress);
+
+// The same for the bytes of a stream, read up to its end.
+DecodeResult DecodeTlmStream(TelemetryStore& store, std::istream& in, ProgressSink& progress);
 
 // The per-frame parts of the report, each returning whole lines with CR LF.
 std::string DecodeStatusBytes(const TelemetryStore& store, int row);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -338,7 +339,10 @@ class Decoder {
   bool first_ = true;
 };
 
-TlmReadResult ReadFrom(TelemetryStore& store, std::FILE* file, std::istream* stream) {
+// Reads chunks from `source` (a callable that fills up to `size` bytes and
+// returns how many it gave, 0 at the end) until the end or a refused first line.
+template <class Source>
+TlmReadResult ReadFrom(TelemetryStore& store, Source&& source) {
   TlmReadResult result;
   result.opened = true;
   LineSplitter lines(store, result);
@@ -347,13 +351,7 @@ TlmReadResult ReadFrom(TelemetryStore& store, std::FILE* file, std::istream* str
   // A small first read: the first line decides whether the rest is read at all.
   std::size_t chunk = 4096;
   for (;; chunk = sizeof buffer) {
-    std::size_t got = 0;
-    if (file != nullptr) {
-      got = std::fread(buffer, 1, chunk, file);
-    } else {
-      stream->read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(chunk));
-      got = static_cast<std::size_t>(stream->gcount());
-    }
+    const std::size_t got = source(buffer, chunk);
     if (got == 0) {  // the end of the file, or a read that failed
       decoder.Feed(buffer, 0, true);
       break;
@@ -372,13 +370,26 @@ TlmReadResult ReadTlmFile(TelemetryStore& store, const std::string& path) {
     store.DataLines = 0;
     return {};
   }
-  TlmReadResult result = ReadFrom(store, file, nullptr);
+  TlmReadResult result =
+      ReadFrom(store, [file](unsigned char* buffer, std::size_t size) { return std::fread(buffer, 1, size, file); });
   std::fclose(file);
   return result;
 }
 
 TlmReadResult ReadTlmStream(TelemetryStore& store, std::istream& in) {
-  return ReadFrom(store, nullptr, &in);
+  return ReadFrom(store, [&in](unsigned char* buffer, std::size_t size) {
+    in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in.gcount());
+  });
+}
+
+TlmReadResult ReadTlmBytes(TelemetryStore& store, std::string_view bytes) {
+  return ReadFrom(store, [&bytes](unsigned char* buffer, std::size_t size) {
+    const std::size_t take = std::min(size, bytes.size());
+    if (take != 0) std::memcpy(buffer, bytes.data(), take);
+    bytes.remove_prefix(take);
+    return take;
+  });
 }
 
 int TokenValue(std::string_view token) {

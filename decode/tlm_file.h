@@ -28,7 +28,9 @@ struct TlmReadResult {
 // rows 0 to 49 of TlmByte. A first line that is not telemetry stops the
 // reading at once, so that a large binary file is refused in bounded memory.
 TlmReadResult ReadTlmFile(TelemetryStore& store, const std::string& path);
+// The same for the bytes of a stream, and for bytes held in memory.
 TlmReadResult ReadTlmStream(TelemetryStore& store, std::istream& in);
+TlmReadResult ReadTlmBytes(TelemetryStore& store, std::string_view bytes);
 
 // Replaces every token of the present rows by the decimal text of its value.
 void ConvertTlmBytes(TelemetryStore& store);

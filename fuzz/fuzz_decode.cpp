@@ -1,40 +1,18 @@
 // Feeds arbitrary bytes as a telemetry file through reading, conversion, the
 // check and the decoding, and checks what every accepted run must hold.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 #include "decode/decode_run.h"
 #include "decode/frame_states.h"
 
-namespace {
-
-std::string TempFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/mrv-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = TempFile();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
-
   static mrv::TelemetryStore store;  // one store for the whole run, as in the program
-  mrv::SilentUi ui;
-  const mrv::DecodeResult result = mrv::DecodeTlmFile(store, path, ui, ui);
+  mrv::NoProgress progress;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const mrv::DecodeResult result = mrv::DecodeTlmBytes(store, bytes, progress);
+  if (!result.opened) std::abort();
   if (!result.accepted) {
     if (!result.report.empty() || store.PresentRows() != 0) std::abort();
     return 0;

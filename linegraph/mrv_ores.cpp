@@ -14,6 +14,7 @@
 #include "shell/print_service.h"
 #include "shell/ui/bmp_file.h"
 #include "shell/ui/image_canvas.h"
+#include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv {
@@ -151,8 +152,7 @@ void MrvOres::OnSave() {
   if (name.isEmpty()) return;
   if (!ui::WriteBmpFile(Picture(), name)) {
     // The window stays as it was; an existing file is left untouched.
-    ui.Beep();
-    ui.MessageBox(QString::fromUtf8(kNoticeTitle), QString::fromUtf8(kSaveFailed), ui::Buttons::Ok);
+    ui::Refuse(ui, QString::fromUtf8(kNoticeTitle), QString::fromUtf8(kSaveFailed));
   }
 }
 

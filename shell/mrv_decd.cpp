@@ -7,6 +7,7 @@
 #include "shell/mrv_opsv.h"
 #include "shell/print_service.h"
 #include "shell/ui/controls.h"
+#include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv {
@@ -93,8 +94,7 @@ void MrvDecd::SetReport(const QString& text) {
 bool MrvDecd::HasReport() {
   if (context_.ui.Ending()) return false;
   if (!report_.isEmpty()) return true;
-  context_.ui.Beep();
-  context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(kNoReport), ui::Buttons::Ok);
+  ui::Refuse(context_.ui, QString::fromUtf8(kTitle), QString::fromUtf8(kNoReport));
   return false;
 }
 

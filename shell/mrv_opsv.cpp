@@ -14,6 +14,7 @@
 #include <QStyle>
 
 #include "shell/ui/controls.h"
+#include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv {
@@ -289,8 +290,7 @@ void MrvOpSv::OnOk() {
     if (!WriteSjisTextFile(fullPath_, text)) {
       // The chooser stays open with the name as typed, so that another
       // folder or name can be tried; the old file is untouched.
-      context_.ui.Beep();
-      context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(kSaveFailed), ui::Buttons::Ok);
+      ui::Refuse(context_.ui, QString::fromUtf8(kTitle), QString::fromUtf8(kSaveFailed));
       return;
     }
   } else if (binding_.handName) {

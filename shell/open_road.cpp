@@ -8,7 +8,7 @@
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
 #include "shell/mrv_opsv.h"
-#include "shell/ui/decode_ui.h"
+#include "shell/ui/messages.h"
 
 namespace mrv {
 
@@ -20,11 +20,11 @@ namespace {
 void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
   const bool wasEnabled = owner && owner->isEnabled();
   if (owner) owner->setEnabled(false);
-  ui::UiDecodeServices services(context.ui);
   DecodeResult result;
   {
     MrvIndi indicator(context.ui, owner);
-    result = DecodeTlmFile(context.store, path.toStdString(), services, indicator);
+    result = DecodeTlmFile(context.store, path.toStdString(), indicator);
+    if (!result.accepted) ui::RefuseTelemetry(context.ui);
   }
   if (owner && wasEnabled) owner->setEnabled(true);
   results.SetRawText(ui::FromUtf8(result.rawText));

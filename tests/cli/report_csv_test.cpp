@@ -22,8 +22,8 @@ test::ProcessResult Cli(const std::vector<std::string>& args) { return test::Run
 // The report the decoder itself gives for the file.
 std::string LibraryReport(const std::string& path) {
   TelemetryStore store;
-  SilentUi ui;
-  return DecodeTlmFile(store, path, ui, ui).report;
+  NoProgress progress;
+  return DecodeTlmFile(store, path, progress).report;
 }
 
 class CliReport : public ::testing::Test {

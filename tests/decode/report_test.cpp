@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,17 +18,12 @@ using test::kSampleLine1;
 using test::kSampleLine2;
 using test::kSampleLine3;
 
-// Records what the decode run asks of the user interface, in order.
-class RecordingUi : public DecodeUi, public ProgressSink {
+// Records what the decode run tells its progress indicator, in order.
+class RecordingProgress : public ProgressSink {
  public:
   std::vector<std::string> calls;
   std::vector<int> percents;
 
-  void Beep() override { calls.push_back("beep"); }
-  void MessageBox(std::string_view title, std::string_view text) override {
-    calls.push_back("message " + std::string(title) + " " + std::string(text));
-  }
-  void ProcessEvents() override { calls.push_back("events"); }
   void ShowProgress(int done, int total) override {
     calls.push_back("progress");
     percents.push_back(ProgressPercent(done, total));
@@ -53,8 +50,8 @@ std::size_t Characters(const std::string& utf8) {
 class DecodeRun : public ::testing::Test {
  protected:
   DecodeResult Decode(const std::string& bytes) {
-    ui = RecordingUi();
-    return DecodeTlmFile(store, dir.Write("tlm.txt", bytes), ui, ui);
+    ui = RecordingProgress();
+    return DecodeTlmBytes(store, bytes, ui);
   }
   static std::string Frames(std::initializer_list<std::string> lines) {
     std::string bytes;
@@ -62,9 +59,8 @@ class DecodeRun : public ::testing::Test {
     return bytes;
   }
 
-  test::TempDir dir;
   TelemetryStore store;
-  RecordingUi ui;
+  RecordingProgress ui;
 };
 
 TEST_F(DecodeRun, FirstSampleLineGivesItsBlock) {
@@ -126,7 +122,7 @@ TEST_F(DecodeRun, ShorterFileAfterLongerLeavesNoOldRows) {
   }
 }
 
-TEST_F(DecodeRun, RefusalBeepsThenTellsAndKeepsEarlierValues) {
+TEST_F(DecodeRun, RefusalShowsNothingClearsTheTablesAndKeepsEarlierValues) {
   Decode(Frames({kSampleLine1, kSampleLine2}));
   const std::string refused[] = {
       "Hi HI A6 07\r\n",
@@ -140,7 +136,8 @@ TEST_F(DecodeRun, RefusalBeepsThenTellsAndKeepsEarlierValues) {
     EXPECT_FALSE(result.accepted);
     EXPECT_EQ(result.report, "");
     EXPECT_EQ(result.rawText, "");
-    EXPECT_EQ(ui.calls, std::vector<std::string>({"beep", "message moruvex2 データが正しくありません。"}));
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(ui.calls.empty());  // no progress, and the caller tells the user
     EXPECT_EQ(store.PresentRows(), 0);
     EXPECT_EQ(store.TlmValue[0][14], "        ");
     // What only a successful run writes stays from the earlier one.
@@ -148,11 +145,40 @@ TEST_F(DecodeRun, RefusalBeepsThenTellsAndKeepsEarlierValues) {
     EXPECT_EQ(store.SpinValue[1], "  5253.0");
     EXPECT_EQ(store.MaxValue[0], " 16307.0");
   }
-  ui = RecordingUi();
-  const DecodeResult missing = DecodeTlmFile(store, dir.File("missing.txt"), ui, ui);
+  ui = RecordingProgress();
+  test::TempDir dir;
+  const DecodeResult missing = DecodeTlmFile(store, dir.File("missing.txt"), ui);
   EXPECT_FALSE(missing.accepted);
   EXPECT_FALSE(missing.opened);
-  EXPECT_EQ(ui.calls.size(), 2u);
+  EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(DecodeRun, FileStreamAndBytesGiveTheSameResult) {
+  const std::string cases[] = {
+      Frames({kSampleLine1, kSampleLine2, "wxyz"}),
+      "\xFF\xFE" + std::string("H\0I\0 \0H\0I\0 \0""A\0""6\0\r\0\n\0", 20),
+      "Hi HI A6 07\r\n",
+  };
+  test::TempDir dir;
+  for (const std::string& bytes : cases) {
+    TelemetryStore fromFile, fromStream, fromBytes;
+    NoProgress progress;
+    std::istringstream in(bytes);
+    const DecodeResult file = DecodeTlmFile(fromFile, dir.Write("tlm.txt", bytes), progress);
+    const DecodeResult stream = DecodeTlmStream(fromStream, in, progress);
+    const DecodeResult memory = DecodeTlmBytes(fromBytes, bytes, progress);
+    for (const DecodeResult* other : {&stream, &memory}) {
+      EXPECT_EQ(other->accepted, file.accepted);
+      EXPECT_TRUE(other->opened);
+      EXPECT_EQ(other->rawText, file.rawText);
+      EXPECT_EQ(other->report, file.report);
+      EXPECT_EQ(other->frames, file.frames);
+      EXPECT_TRUE(std::equal(std::begin(file.invalidTokens), std::end(file.invalidTokens),
+                             std::begin(other->invalidTokens)));
+    }
+    EXPECT_EQ(fromBytes.TlmValue, fromFile.TlmValue);
+    EXPECT_EQ(fromStream.DataLines, fromFile.DataLines);
+  }
 }
 
 TEST_F(DecodeRun, LowerCaseAndShortLinesDecode) {

@@ -7,7 +7,7 @@
 
 #include "decode/decode_run.h"
 #include "shell/mrv_indi.h"
-#include "shell/ui/decode_ui.h"
+#include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 #include "shell_test_support.h"
 
@@ -58,8 +58,7 @@ TEST_F(IndicatorTest, ShowsThePercentageAndTheBarOfEveryFrameAndGoesAtTheEnd) {
     WriteBytes(Path(QStringLiteral("tlm.txt")), c.file);
     MrvIndi indicator(ui, nullptr);
     Watch watch(indicator);
-    ui::UiDecodeServices services(ui);
-    const DecodeResult result = DecodeTlmFile(store, Path(QStringLiteral("tlm.txt")).toStdString(), services, watch);
+    const DecodeResult result = DecodeTlmFile(store, Path(QStringLiteral("tlm.txt")).toStdString(), watch);
     EXPECT_TRUE(result.accepted);
     EXPECT_EQ(watch.percents, c.percents);
     EXPECT_TRUE(watch.barRight);
@@ -74,10 +73,11 @@ TEST_F(IndicatorTest, ARefusedFileNeverShowsIt) {
   WriteBytes(Path(QStringLiteral("bad.txt")), "Hi HI 00\r\n");
   MrvIndi indicator(ui, nullptr);
   Watch watch(indicator);
-  ui::UiDecodeServices services(ui);
-  EXPECT_FALSE(DecodeTlmFile(store, Path(QStringLiteral("bad.txt")).toStdString(), services, watch).accepted);
+  EXPECT_FALSE(DecodeTlmFile(store, Path(QStringLiteral("bad.txt")).toStdString(), watch).accepted);
   EXPECT_TRUE(watch.percents.empty());
   EXPECT_FALSE(indicator.isVisible());
+  EXPECT_TRUE(ui.events.empty());  // the decode run itself shows nothing
+  ui::RefuseTelemetry(ui);
   EXPECT_EQ(ui.events, (std::vector<QString>{QStringLiteral("beep"),
                                              QStringLiteral("message:データが正しくありません。")}));
 }
@@ -87,8 +87,7 @@ TEST_F(IndicatorTest, ClosedByTheUserItComesBackAtTheNextFrame) {
   MrvIndi indicator(ui, nullptr);
   Watch watch(indicator);
   watch.closeAfterFirst = true;
-  ui::UiDecodeServices services(ui);
-  DecodeTlmFile(store, Path(QStringLiteral("tlm.txt")).toStdString(), services, watch);
+  DecodeTlmFile(store, Path(QStringLiteral("tlm.txt")).toStdString(), watch);
   EXPECT_EQ(watch.percents, (std::vector<QString>{"33 %", "67 %", "100 %"}));
   EXPECT_TRUE(watch.barRight);
 }

@@ -44,8 +44,8 @@ class RoadTest : public ShellFixture {
   // The report that the decode run makes of `file`, on a store of its own.
   QString ExpectedReport(const QString& file) {
     TelemetryStore own;
-    SilentUi silent;
-    return QString::fromStdString(DecodeTlmFile(own, Path(file).toStdString(), silent, silent).report);
+    NoProgress progress;
+    return QString::fromStdString(DecodeTlmFile(own, Path(file).toStdString(), progress).report);
   }
 
   void ExpectStoreCleared() {
