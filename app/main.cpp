@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bargraph/mrv_grph.h"
+#include "bargraph/window/mrv_grph.h"
 #include "decode/telemetry_store.h"
 #include "shell/mrv_cntr.h"
 #include "shell/shell_context.h"

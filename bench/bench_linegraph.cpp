@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "linegraph/line_graph.h"
-#include "shell/ui/fonts.h"
-#include "shell/ui/image_canvas.h"
+#include "render/fonts.h"
+#include "render/image_canvas.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ mrv::TelemetryStore FiftyFrames() {
 
 void BM_LineGraphCanvas(benchmark::State& state) {
   const mrv::TelemetryStore store = FiftyFrames();
-  mrv::ui::ImageCanvas canvas(QSize(kWidth, kHeight));
+  mrv::render::ImageCanvas canvas(QSize(kWidth, kHeight));
   for (auto _ : state) {
     canvas.Clear();
     mrv::DrawGraphFrame(canvas, kN);
@@ -98,8 +98,8 @@ void BM_QPainterFloor(benchmark::State& state) {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   image.setDotsPerMeterX(3780);
   image.setDotsPerMeterY(3780);
-  const QFont labels = mrv::ui::UiFont(10.0);
-  const QFont title = mrv::ui::UiFont(12.0, true);
+  const QFont labels = mrv::render::UiFont(10.0);
+  const QFont title = mrv::render::UiFont(12.0, true);
   const double ascentLabels = QFontMetricsF(labels, &image).ascent();
   const double ascentTitle = QFontMetricsF(title, &image).ascent();
   const QPen thin(Qt::black, 1);

@@ -14,8 +14,8 @@
 #include "cli.h"
 #include "graph_item_arg.h"
 #include "linegraph/line_graph.h"
-#include "shell/ui/bmp_file.h"
-#include "shell/ui/image_canvas.h"
+#include "render/bmp_file.h"
+#include "render/image_canvas.h"
 
 namespace mrv::cli {
 
@@ -133,11 +133,11 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
   }
 
   const PlotPlatform platform;
-  ui::ImageCanvas canvas(size);
+  render::ImageCanvas canvas(size);
   DrawGraphFrame(canvas, n);
   DrawGraphCurve(canvas, *item, n, store);
   QString reason;
-  if (!ui::WriteBmpFile(canvas.Picture(), QFile::decodeName(QByteArray::fromStdString(output)),
+  if (!render::WriteBmpFile(canvas.Picture(), QFile::decodeName(QByteArray::fromStdString(output)),
                         &reason)) {
     err << "moruvex2-cli: " << output << ": " << reason.toStdString() << "\n";
     return kExitFailed;

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "shell/ui/fonts.h"
+#include "render/fonts.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv {
@@ -39,7 +39,7 @@ HelpDialog::HelpDialog(QWidget* parent, const QString& caption, int width, int h
   setModal(true);
   setWindowTitle(caption);
   setWindowIcon(ui::AppIcon());
-  setFont(ui::UiFont(points));
+  setFont(render::UiFont(points));
   setSizeGripEnabled(false);
   ui::SetOuterSizeTwips(this, width, height);
 }
@@ -49,7 +49,7 @@ QLabel* HelpDialog::AddLabel(QWidget* parent, const LabelSpec& row) {
   label->setObjectName(QString::fromLatin1(row.name));
   label->setTextFormat(Qt::PlainText);  // blanks stay as they are
   label->setText(row.text);
-  if (row.points > 0) label->setFont(ui::UiFont(row.points, row.bold));
+  if (row.points > 0) label->setFont(render::UiFont(row.points, row.bold));
   label->setAlignment((row.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
   label->setWordWrap(row.wrap);
   ui::PlaceTwips(label, row.left, row.top, row.width, row.height);
@@ -90,7 +90,7 @@ QWidget* HelpDialog::AddOutline(QWidget* parent, const char* name, int left, int
 QPushButton* HelpDialog::AddOkButton(int left, int top, int width, int height, double points) {
   auto* button = new QPushButton(QStringLiteral("ＯＫ"), this);
   button->setObjectName(QStringLiteral("Command1"));
-  button->setFont(ui::UiFont(points));
+  button->setFont(render::UiFont(points));
   button->setDefault(true);
   button->setAutoDefault(true);
   ui::PlaceTwips(button, left, top, width, height);

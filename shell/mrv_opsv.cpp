@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include "shell/ui/save_file.h"
+#include "render/save_file.h"
 #include <QStringEncoder>
 #include <QStyle>
 
@@ -96,7 +96,7 @@ bool WriteSjisTextFile(const QString& path, const QString& text) {
   QStringEncoder encoder("windows-31j");
   if (!encoder.isValid()) return false;
   const QByteArray bytes = encoder.encode(text + QStringLiteral("\r\n"));
-  return ui::SaveFileAtomically(path, bytes);
+  return render::SaveFileAtomically(path, bytes);
 }
 
 MrvOpSv::MrvOpSv(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {

@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-#include "shell/ui/fonts.h"
+#include "render/fonts.h"
 
 namespace mrv {
 
@@ -31,7 +31,7 @@ void PrintText(ui::UiServices& ui, const QString& text) {
   QPrinter& printer = ui.Printer();
   QPainter painter;
   if (!painter.begin(&printer)) return;
-  painter.setFont(ui::UiFont(kPrintPoints));
+  painter.setFont(render::UiFont(kPrintPoints));
   const QFontMetrics metrics = painter.fontMetrics();
   const int width = printer.width();
   const int height = printer.height();

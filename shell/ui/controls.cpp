@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "shell/ui/fonts.h"
+#include "render/fonts.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv::ui {
@@ -94,7 +94,7 @@ void BuildControls(QWidget* parent, std::span<const ControlRow> rows) {
   for (const ControlRow& row : rows) {
     QWidget* control = MakeControl(parent, row);
     control->setObjectName(QString::fromLatin1(row.name));
-    if (row.points > 0) control->setFont(UiFont(row.points, row.bold));
+    if (row.points > 0) control->setFont(render::UiFont(row.points, row.bold));
     PlaceTwips(control, row.left, row.top, row.width, row.height);
   }
 }

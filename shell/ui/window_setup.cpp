@@ -1,4 +1,4 @@
-#include "window_setup.h"
+#include "shell/ui/window_setup.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "shell/ui/fonts.h"
+#include "render/fonts.h"
 
 namespace mrv::ui {
 
@@ -57,7 +57,7 @@ void SetUpWindow(QWidget* window, const WindowSpec& definition) {
   window->setObjectName(QString::fromLatin1(definition.name));
   window->setWindowTitle(QString::fromUtf8(definition.caption));
   window->setWindowIcon(AppIcon());
-  window->setFont(UiFont(definition.points, definition.bold));
+  window->setFont(render::UiFont(definition.points, definition.bold));
   SetOuterSizeTwips(window, definition.width, definition.height);
   if (!definition.resizable) window->setFixedSize(window->size());
   CentreOnScreen(window);

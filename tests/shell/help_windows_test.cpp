@@ -410,10 +410,3 @@ TEST(HelpWindows, WindowsHaveTheirSizeTheIconAndStandCentred) {
 
 }  // namespace
 }  // namespace mrv
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

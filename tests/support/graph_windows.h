@@ -20,7 +20,7 @@
 
 #include "decode/telemetry_store.h"
 #include "linegraph/line_graph.h"
-#include "shell/ui/image_canvas.h"
+#include "render/image_canvas.h"
 
 namespace mrv::testing {
 
@@ -49,7 +49,7 @@ inline void FillFrames(TelemetryStore& store, int frames) {
 // `size`, cleared before every item but the first: what the line graph window
 // shows after it opened with the first item and was then given the others.
 inline QImage ReferenceGraph(const TelemetryStore& store, QSize size, std::initializer_list<int> items) {
-  ui::ImageCanvas canvas(size);
+  render::ImageCanvas canvas(size);
   bool first = true;
   for (int item : items) {
     if (!first) canvas.Clear();

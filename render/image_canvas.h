@@ -14,7 +14,7 @@
 
 #include "linegraph/canvas.h"
 
-namespace mrv::ui {
+namespace mrv::render {
 
 class ImageCanvas final : public mrv::Canvas {
  public:
@@ -67,4 +67,4 @@ class ImageCanvas final : public mrv::Canvas {
   double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;
 };
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

@@ -1,12 +1,12 @@
-#include "shell/ui/bmp_file.h"
+#include "render/bmp_file.h"
 
-#include "shell/ui/save_file.h"
+#include "render/save_file.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageWriter>
 
-namespace mrv::ui {
+namespace mrv::render {
 
 bool WriteBmpFile(const QImage& image, const QString& path, QString* reason) {
   if (image.isNull()) {
@@ -26,4 +26,4 @@ bool WriteBmpFile(const QImage& image, const QString& path, QString* reason) {
   return SaveFileAtomically(path, bytes, reason);
 }
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

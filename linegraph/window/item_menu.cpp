@@ -1,4 +1,4 @@
-#include "linegraph/item_menu.h"
+#include "linegraph/window/item_menu.h"
 
 #include <QAction>
 #include <QMenu>

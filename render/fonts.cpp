@@ -1,9 +1,9 @@
-#include "fonts.h"
+#include "render/fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace mrv::ui {
+namespace mrv::render {
 
 QString UiFontFamily() {
   static const QString family = [] {
@@ -27,4 +27,4 @@ QFont UiFont(double points, bool bold) {
   return font;
 }
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

@@ -1,9 +1,9 @@
-#include "shell/ui/save_file.h"
+#include "render/save_file.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace mrv::ui {
+namespace mrv::render {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* r
   return true;
 }
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-namespace mrv::ui {
+namespace mrv::render {
 
 // The family name in use on this machine.
 QString UiFontFamily();
@@ -14,4 +14,4 @@ QString UiFontFamily();
 // The face at `points` (fractional sizes such as 9.75 and 11.25 are kept).
 QFont UiFont(double points, bool bold = false);
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

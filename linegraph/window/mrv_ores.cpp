@@ -1,4 +1,4 @@
-#include "linegraph/mrv_ores.h"
+#include "linegraph/window/mrv_ores.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -8,12 +8,12 @@
 #include <QPaintEvent>
 #include <QVBoxLayout>
 
-#include "linegraph/item_menu.h"
+#include "linegraph/window/item_menu.h"
 #include "linegraph/line_graph.h"
 #include "shell/mrv_opsv.h"
 #include "shell/print_service.h"
-#include "shell/ui/bmp_file.h"
-#include "shell/ui/image_canvas.h"
+#include "render/bmp_file.h"
+#include "render/image_canvas.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 
@@ -109,7 +109,7 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
   layout->activate();
   QSize client = Picture1->size();
   if (client.isEmpty()) client = size() - QSize(0, Menu->sizeHint().height());
-  canvas_ = std::make_unique<ui::ImageCanvas>(client.expandedTo(QSize(1, 1)));
+  canvas_ = std::make_unique<render::ImageCanvas>(client.expandedTo(QSize(1, 1)));
 
   const int n = context_.store.DataLast;
   DrawGraphFrame(*canvas_, n);
@@ -150,7 +150,7 @@ void MrvOres::OnSave() {
   const QString name = NowFile->text();
   NowFile->clear();
   if (name.isEmpty()) return;
-  if (!ui::WriteBmpFile(Picture(), name)) {
+  if (!render::WriteBmpFile(Picture(), name)) {
     // The window stays as it was; an existing file is left untouched.
     ui::Refuse(ui, QString::fromUtf8(kNoticeTitle), QString::fromUtf8(kSaveFailed));
   }

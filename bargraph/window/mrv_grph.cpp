@@ -1,4 +1,4 @@
-#include "bargraph/mrv_grph.h"
+#include "bargraph/window/mrv_grph.h"
 
 #include <QAction>
 #include <QCursor>
@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "bargraph/bar_text.h"
-#include "linegraph/item_menu.h"
-#include "linegraph/mrv_ores.h"
+#include "linegraph/window/item_menu.h"
+#include "linegraph/window/mrv_ores.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_opsv.h"
 #include "shell/print_service.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "linegraph/line_graph.h"
-#include "shell/ui/bmp_file.h"
-#include "shell/ui/image_canvas.h"
+#include "render/bmp_file.h"
+#include "render/image_canvas.h"
 
 namespace mrv {
 namespace {
@@ -62,7 +62,7 @@ bool AnyDarkIn(const QImage& image, QRect area) {
 
 QImage DrawFiveFrames(QSize size) {
   const TelemetryStore store = FiveFrames();
-  ui::ImageCanvas canvas(size);
+  render::ImageCanvas canvas(size);
   DrawGraphFrame(canvas, 4);
   DrawGraphCurve(canvas, 2, 4, store);
   return canvas.Picture();
@@ -123,7 +123,7 @@ TEST(LinePicture, MarkerIsCircularInPixelsWithItsOutlineInsideTheEdge) {
 }
 
 TEST(ImageCanvas, ClearResizeAndFreshPicture) {
-  ui::ImageCanvas canvas(QSize(100, 50));
+  render::ImageCanvas canvas(QSize(100, 50));
   EXPECT_EQ(canvas.Picture().pixel(10, 10), kWhite);
   EXPECT_EQ(canvas.Picture().dotsPerMeterX(), 3780);
   canvas.SetScale(0, 1, 1, 0);
@@ -150,7 +150,7 @@ TEST(BmpFile, ReadsBackPixelForPixelAsAnUncompressed24BitFile) {
   const QImage image = DrawFiveFrames(QSize(659, 488));
   const QString path = dir.filePath("graph.bmp");
   QString reason;
-  ASSERT_TRUE(ui::WriteBmpFile(image, path, &reason)) << reason.toStdString();
+  ASSERT_TRUE(render::WriteBmpFile(image, path, &reason)) << reason.toStdString();
 
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -186,7 +186,7 @@ TEST(BmpFile, AFailedWriteSaysWhyAndLeavesAnExistingFile) {
   ASSERT_TRUE(dir.isValid());
   const QImage image = DrawFiveFrames(QSize(64, 48));
   QString reason;
-  EXPECT_FALSE(ui::WriteBmpFile(image, dir.filePath("missing/graph.bmp"), &reason));
+  EXPECT_FALSE(render::WriteBmpFile(image, dir.filePath("missing/graph.bmp"), &reason));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_FALSE(QFile::exists(dir.filePath("missing/graph.bmp")));
 
@@ -197,14 +197,14 @@ TEST(BmpFile, AFailedWriteSaysWhyAndLeavesAnExistingFile) {
     old.write("old picture");
   }
   reason.clear();
-  EXPECT_FALSE(ui::WriteBmpFile(QImage(), existing, &reason));
+  EXPECT_FALSE(render::WriteBmpFile(QImage(), existing, &reason));
   EXPECT_FALSE(reason.isEmpty());
   QFile old(existing);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("old picture"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 
-  EXPECT_TRUE(ui::WriteBmpFile(image, existing, &reason));
+  EXPECT_TRUE(render::WriteBmpFile(image, existing, &reason));
   EXPECT_EQ(QImage(existing, "BMP").size(), image.size());
 }
 

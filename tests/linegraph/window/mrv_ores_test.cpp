@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "bargraph/mrv_grph.h"
-#include "linegraph/mrv_ores.h"
+#include "bargraph/window/mrv_grph.h"
+#include "linegraph/window/mrv_ores.h"
 #include "shell/mrv_opsv.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/graph_windows.h"
@@ -109,7 +109,7 @@ TEST_F(LineGraphWindowTest, TheMenuCarriesItsCaptionsAndAccessKeys) {
 
 TEST_F(LineGraphWindowTest, AnUnknownTitleShowsTheFrameAlone) {
   Scene([&](MrvOres& o) {
-    ui::ImageCanvas frame(o.Picture().size());
+    render::ImageCanvas frame(o.Picture().size());
     DrawGraphFrame(frame, store.DataLast);
     EXPECT_EQ(Rgb32(o.Picture()), Rgb32(frame.Picture()));
     o.Back->trigger();

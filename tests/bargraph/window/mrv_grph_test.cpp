@@ -12,8 +12,8 @@
 #include <QStringEncoder>
 
 #include "bargraph/bar_text.h"
-#include "bargraph/mrv_grph.h"
-#include "linegraph/mrv_ores.h"
+#include "bargraph/window/mrv_grph.h"
+#include "linegraph/window/mrv_ores.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_opsv.h"
 #include "tests/shell/shell_test_support.h"

@@ -1,4 +1,4 @@
-#include "shell/ui/image_canvas.h"
+#include "render/image_canvas.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/ui/fonts.h"
+#include "render/fonts.h"
 
-namespace mrv::ui {
+namespace mrv::render {
 
 namespace {
 
@@ -225,4 +225,4 @@ void ImageCanvas::DrawText(double x, double y, std::string_view text) {
                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-namespace mrv::ui {
+namespace mrv::render {
 
 // Writes `image` as a BMP file at `path`. The file is written beside the
 // target and put in its place only when complete, so a failed write leaves an
@@ -12,4 +12,4 @@ namespace mrv::ui {
 // given, sets it to why.
 bool WriteBmpFile(const QImage& image, const QString& path, QString* reason = nullptr);
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace mrv::ui {
+namespace mrv::render {
 
 // Writes `bytes` into the file at `path`: beside it first, and into its place
 // only when every byte is on disk. A full disk, a missing folder, a protected
@@ -13,4 +13,4 @@ namespace mrv::ui {
 // when `reason` is given, sets it to why.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
-}  // namespace mrv::ui
+}  // namespace mrv::render

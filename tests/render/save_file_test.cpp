@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "shell/ui/save_file.h"
+#include "render/save_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv {
@@ -26,7 +26,7 @@ int SaveUnderLimit(const std::string& path, int size) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const bool saved = ui::SaveFileAtomically(QString::fromStdString(path), QByteArray(size, 'x'));
+    const bool saved = render::SaveFileAtomically(QString::fromStdString(path), QByteArray(size, 'x'));
     _exit(saved ? 1 : 0);
   }
   int status = 0;
@@ -50,15 +50,15 @@ TEST(SaveFileAtomically, RefusesWhatIsNotARegularFile) {
   const std::string fifo = dir.File("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   QString reason;
-  EXPECT_FALSE(ui::SaveFileAtomically(QString::fromStdString(fifo), "x", &reason));
+  EXPECT_FALSE(render::SaveFileAtomically(QString::fromStdString(fifo), "x", &reason));
   EXPECT_EQ(reason, "not a regular file");
   struct stat info {};
   ASSERT_EQ(stat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
-  EXPECT_FALSE(ui::SaveFileAtomically(QStringLiteral("/dev/null"), "x", &reason));
-  EXPECT_FALSE(ui::SaveFileAtomically(QString::fromStdString(dir.path().string()), "x", &reason));
-  EXPECT_FALSE(ui::SaveFileAtomically(QString::fromStdString(dir.File("missing/report.txt")), "x", &reason));
+  EXPECT_FALSE(render::SaveFileAtomically(QStringLiteral("/dev/null"), "x", &reason));
+  EXPECT_FALSE(render::SaveFileAtomically(QString::fromStdString(dir.path().string()), "x", &reason));
+  EXPECT_FALSE(render::SaveFileAtomically(QString::fromStdString(dir.File("missing/report.txt")), "x", &reason));
   EXPECT_FALSE(reason.isEmpty());
 }
 

@@ -21,7 +21,7 @@ class QMenuBar;
 
 namespace mrv {
 
-namespace ui {
+namespace render {
 class ImageCanvas;
 }
 
@@ -62,7 +62,7 @@ class MrvOres final : public QDialog {
 
   ShellContext& context_;
   std::function<void(const QString&)> setPath_;
-  std::unique_ptr<ui::ImageCanvas> canvas_;
+  std::unique_ptr<render::ImageCanvas> canvas_;
 };
 
 }  // namespace mrv
