@@ -21,7 +21,7 @@ int RunBars(const Args& args, std::ostream& out, std::ostream& err) {
   DecodeResult result;
   if (!DecodeForCli(store, path, err, result)) return kExitFailed;
   out << (all ? GphAllText(store) : GphItemText(store, *item));
-  return kExitOk;
+  return ExitStatus(result);
 }
 
 }  // namespace mrv::cli

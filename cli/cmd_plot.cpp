@@ -142,7 +142,7 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
     err << "moruvex2-cli: " << output << ": " << reason.toStdString() << "\n";
     return kExitFailed;
   }
-  return kExitOk;
+  return ExitStatus(result);
 }
 
 }  // namespace mrv::cli
