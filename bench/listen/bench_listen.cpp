@@ -151,12 +151,14 @@ int Noise(double minutes, uint64_t seed, const std::string& dir) {
 // A long recording of frames at 20 WPM and -6 dB with drift and fading.
 int Make(double hours, const std::string& path, const std::string& raw) {
   constexpr double kWpm = 20;
-  const int frames = static_cast<int>(std::ceil(hours * 3600 / FrameSeconds(kWpm)));
+  // Rendered a little longer than asked, then cut: the last frame ends with the recording.
+  const int frames = static_cast<int>(std::ceil(1.2 * hours * 3600 / FrameSeconds(kWpm)));
   const std::vector<std::string> lines = mrv::synth::RandomFrames(frames, 29);
-  const std::vector<float> samples = mrv::synth::RenderBeacon(lines, PassParams(kWpm, -6, 29, hours * 3600));
+  std::vector<float> samples = mrv::synth::RenderBeacon(lines, PassParams(kWpm, -6, 29, hours * 3600));
+  samples.resize(std::min(samples.size(), static_cast<size_t>(hours * 3600 * kSampleRate)));
   if (!mrv::synth::WriteAudioFile(path, samples, kSampleRate, kFileFormat)) return 1;
   if (!raw.empty() && !mrv::bench::WriteMultimonRaw(samples, kSampleRate, raw)) return 1;
-  std::printf("%s\t%.1f s\t%d frames\n", path.c_str(), samples.size() / static_cast<double>(kSampleRate), frames);
+  std::printf("%s\t%.1f s\n", path.c_str(), samples.size() / static_cast<double>(kSampleRate));
   return 0;
 }
 

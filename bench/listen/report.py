@@ -5,6 +5,7 @@ error rates, the targets with whether each is met, and the data of the plot.
 usage: report.py TER.tsv META OUT.md PLOT.dat
 """
 import math
+import os
 import sys
 from collections import defaultdict
 
@@ -21,6 +22,8 @@ MEMORY_KIB_MAX = 64 * 1024
 
 def read_points(path):
     points = {}
+    if not os.path.exists(path):
+        return points
     with open(path) as f:
         for line in f:
             wpm, snr, decoder, sent, reported, groups, errors, shifted = line.rstrip("\n").split("\t")
