@@ -42,15 +42,17 @@ struct Slot {
 
 std::vector<Slot> MatchedSlots(const std::vector<float>& x, const Truth& t, const FrameTruth& f) {
   std::vector<Slot> slots(static_cast<size_t>(f.dataSlots));
-  double phase = 0, step = 0;
+  std::complex<double> oscillator = 1, turn = 1;  // e^{-j phase}, and its turn a sample
   for (int64_t k = 0; k < f.dataSlots; ++k) {
     const int64_t from = t.SlotSample(f.dataBeginSlot + k), to = t.SlotSample(f.dataBeginSlot + k + 1);
     std::complex<double> z = 0;
     for (int64_t n = from; n < to; ++n) {
-      if ((n - f.dataBegin) % kTrackStep == 0)
-        step = 2 * kPi * t.ToneHz(std::min(n + kTrackStep / 2, t.samples - 1)) / t.sampleRate;
-      z += static_cast<double>(x[n]) * std::polar(1.0, -phase);
-      phase = std::fmod(phase + step, 2 * kPi);
+      if ((n - f.dataBegin) % kTrackStep == 0) {
+        turn = std::polar(1.0, -2 * kPi * t.ToneHz(std::min(n + kTrackStep / 2, t.samples - 1)) / t.sampleRate);
+        oscillator /= std::abs(oscillator);
+      }
+      z += static_cast<double>(x[n]) * oscillator;
+      oscillator *= turn;
     }
     const double count = static_cast<double>(to - from);
     slots[k] = {z, t.Amplitude((from + to) / 2) * count / 2, t.noiseSigma * t.noiseSigma * count / 2};

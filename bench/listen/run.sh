@@ -9,8 +9,8 @@
 # docs/listening-ter.png (plot).
 #
 # Environment: BUILD (build directory, default build-bench), JOBS (parallel
-# points, default 6), FRAMES (frames a point, default 80), FRAMES_LOW (frames a
-# point from -4 to -10 dB, where the targets lie, default 240), TMP (scratch
+# points, default 6), FRAMES (frames a point, default 40), FRAMES_LOW (frames a
+# point from -4 to -10 dB, where the targets lie, default 160), TMP (scratch
 # directory for the recordings, default /tmp/mrv-bench-listen), PARTS (any of
 # "accuracy noise speed", default all), CORE (the core of the speed run, default 2),
 # BENCH (a bench_listen already built; skips the build).
@@ -19,8 +19,8 @@ cd "$(dirname "$0")/../.."
 ROOT=$PWD
 BUILD=${BUILD:-build-bench}
 JOBS=${JOBS:-6}
-FRAMES=${FRAMES:-80}
-FRAMES_LOW=${FRAMES_LOW:-240}
+FRAMES=${FRAMES:-40}
+FRAMES_LOW=${FRAMES_LOW:-160}
 TMP=${TMP:-/tmp/mrv-bench-listen}
 PARTS=${PARTS:-accuracy noise speed}
 CORE=${CORE:-2}
