@@ -34,12 +34,13 @@ InputFile InputFile::Open(const std::string& name) {
 }
 
 InputFile::InputFile(std::string name, int fd, int error, bool regular)
-    : name_(std::move(name)), fd_(fd), error_(error), regular_(regular) {}
+    : name_(std::move(name)), fd_(fd), error_(error), fdSource_(fd), regular_(regular) {}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : name_(std::move(other.name_)),
       fd_(std::exchange(other.fd_, -1)),
       error_(other.error_),
+      fdSource_(other.fdSource_),
       regular_(other.regular_),
       owned_(std::exchange(other.owned_, false)),
       ahead_(std::move(other.ahead_)),
@@ -51,22 +52,12 @@ InputFile::~InputFile() {
 
 std::string InputFile::DisplayName() const { return name_ == "-" ? "standard input" : name_; }
 
-std::size_t InputFile::ReadFd(unsigned char* buffer, std::size_t size) {
-  if (fd_ < 0 || error_ != 0) return 0;
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno == EINTR) continue;
-    error_ = errno;
-    return 0;
-  }
-}
-
 std::string_view InputFile::Peek(std::size_t size) {
   while (ahead_.size() - aheadUsed_ < size) {
     const std::size_t have = ahead_.size();
     ahead_.resize(aheadUsed_ + size);
-    const std::size_t got = ReadFd(reinterpret_cast<unsigned char*>(ahead_.data() + have), ahead_.size() - have);
+    auto* room = reinterpret_cast<unsigned char*>(ahead_.data() + have);
+    const std::size_t got = fd_ < 0 ? 0 : fdSource_.Read(room, ahead_.size() - have);
     ahead_.resize(have + got);
     if (got == 0) break;
   }
@@ -85,7 +76,7 @@ std::size_t InputFile::Read(unsigned char* buffer, std::size_t size) {
     }
     return take;
   }
-  return ReadFd(buffer, size);
+  return fd_ >= 0 ? fdSource_.Read(buffer, size) : 0;
 }
 
 int InputFile::TakeFd() {
@@ -94,7 +85,7 @@ int InputFile::TakeFd() {
 }
 
 void InputFile::Report(std::ostream& err) const {
-  err << "moruvex2-cli: " << DisplayName() << ": " << std::strerror(error_) << "\n";
+  err << "moruvex2-cli: " << DisplayName() << ": " << std::strerror(Error()) << "\n";
 }
 
 }  // namespace mrv::cli

@@ -56,7 +56,7 @@ class InputFile final : public ByteSource {
   // that failed (Error() tells which).
   std::size_t Read(unsigned char* buffer, std::size_t size) override;
   // errno of the failed open or read, 0 while none failed.
-  int Error() const override { return error_; }
+  int Error() const override { return error_ != 0 ? error_ : fdSource_.Error(); }
 
   // Gives up the descriptor (standard input stays open in any case); the
   // caller closes it. Its position is just after Peeked().
@@ -67,11 +67,11 @@ class InputFile final : public ByteSource {
 
  private:
   InputFile(std::string name, int fd, int error, bool regular);
-  std::size_t ReadFd(unsigned char* buffer, std::size_t size);
 
   std::string name_;
   int fd_ = -1;
-  int error_ = 0;
+  int error_ = 0;  // of the open
+  FdSource fdSource_;
   bool regular_ = false;
   bool owned_ = false;  // closed on destruction (not standard input)
   std::string ahead_;

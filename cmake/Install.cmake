@@ -1,11 +1,20 @@
 # Installing moruvex2 (`cmake --install`) and its Debian package (`cpack -G DEB`).
 #
 #   bin/moruvex2, bin/moruvex2-cli              the two programs
-#   share/applications/moruvex2.desktop         the desktop entry of the menu
+#   share/applications/moruvex2.desktop         the desktop entry: the menu and the
+#                                               file manager's "Open with"
+#   share/metainfo/io.github.moruvex2.metainfo.xml  the software centres' entry
 #   share/icons/hicolor/<size>/apps/moruvex2.png the icon, every rendered size
+#   share/man/man1/moruvex2.1.gz, moruvex2-cli.1.gz  the man pages
+#   share/bash-completion/completions/moruvex2-cli   completion of its commands
 #   share/doc/moruvex2/moruvex2.txt             the user document the help window names
 #   share/doc/moruvex2/samples/                 the sample telemetry files
 #   share/doc/moruvex2/README.md
+#   share/doc/moruvex2/copyright, changelog.gz  the licence and the release history
+#
+# The desktop entry needs no script of the package: dpkg's triggers run
+# update-desktop-database (desktop-file-utils) and the icon cache update for
+# files installed under share/applications and share/icons.
 include(GNUInstallDirs)
 
 if(TARGET moruvex2)
@@ -13,15 +22,44 @@ if(TARGET moruvex2)
 endif()
 install(TARGETS moruvex2-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/moruvex2.desktop
+set(MRV_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+install(FILES ${MRV_PACKAGING_DIR}/moruvex2.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${MRV_PACKAGING_DIR}/io.github.moruvex2.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${MRV_PACKAGING_DIR}/bash-completion/moruvex2-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # resources/hicolor/<size>x<size>/apps/moruvex2.png, rendered from resources/icon.svg.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/hicolor/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
         FILES_MATCHING PATTERN "moruvex2.png")
 
+# The man pages and the changelog are installed gzip'd, without a time stamp in
+# the gzip header, so that the same sources give the same package. The target
+# `mrv_compressed_docs` is part of every build.
+set(MRV_COMPRESSED_DIR ${PROJECT_BINARY_DIR}/compressed)
+set(MRV_COMPRESSED_FILES)
+function(mrv_gzip source name)
+  set(output ${MRV_COMPRESSED_DIR}/${name}.gz)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MRV_COMPRESSED_DIR}
+    COMMAND gzip -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  set(MRV_COMPRESSED_FILES ${MRV_COMPRESSED_FILES} ${output} PARENT_SCOPE)
+endfunction()
+mrv_gzip(${PROJECT_SOURCE_DIR}/docs/man/moruvex2.1 moruvex2.1)
+mrv_gzip(${PROJECT_SOURCE_DIR}/docs/man/moruvex2-cli.1 moruvex2-cli.1)
+mrv_gzip(${MRV_PACKAGING_DIR}/changelog changelog)
+add_custom_target(mrv_compressed_docs ALL DEPENDS ${MRV_COMPRESSED_FILES})
+
+install(FILES ${MRV_COMPRESSED_DIR}/moruvex2.1.gz ${MRV_COMPRESSED_DIR}/moruvex2-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/moruvex2.txt ${PROJECT_SOURCE_DIR}/README.md
+              ${MRV_PACKAGING_DIR}/copyright ${MRV_COMPRESSED_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/samples
@@ -35,16 +73,18 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/
 # line graph pictures fall back to.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME moruvex2)
-set(CPACK_PACKAGE_VERSION ${MRV_VERSION_TEXT})
-set(CPACK_PACKAGE_CONTACT "moruvex2 project")
-set(CPACK_PACKAGE_VENDOR "moruvex2 project")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "moruvex2 developers <moruvex2@users.noreply.github.com>")
+set(CPACK_PACKAGE_VENDOR "moruvex2 developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CW telemetry decoder for the satellite FO-29")
+# Debian wraps nothing: the extended description keeps its lines as given.
 set(CPACK_PACKAGE_DESCRIPTION
-    "moruvex2 decodes the CW (Morse) telemetry of the amateur radio satellite FO-29 \
-(JAS-2), typed into a text file, into a Japanese report of the satellite's \
-equipment states, spin period, sun angle, currents, voltages and temperatures, \
-and draws text bar graphs and line graphs of them. It includes the command-line \
-companion moruvex2-cli for work without a display.")
+    "moruvex2 decodes the CW (Morse) telemetry of the amateur radio satellite
+FO-29 (JAS-2), typed into a text file or read from a recording of the beacon,
+into a Japanese report of the satellite's equipment states, spin period, sun
+angle, currents, voltages and temperatures, and draws text bar graphs and line
+graphs of them. It includes the command-line companion moruvex2-cli for work
+without a display.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY moruvex2)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -57,9 +97,10 @@ else()
   set(MRV_DEB_ARCH amd64)
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MRV_DEB_ARCH})
-set(CPACK_DEBIAN_FILE_NAME "moruvex2_${MRV_VERSION_TEXT}_${MRV_DEB_ARCH}.deb")
+set(CPACK_DEBIAN_FILE_NAME "moruvex2_${PROJECT_VERSION}_${MRV_DEB_ARCH}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/moruvex2/moruvex2")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
 

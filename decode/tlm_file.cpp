@@ -364,26 +364,6 @@ TlmReadResult ReadFrom(TelemetryStore& store, ByteSource& source) {
   return result;
 }
 
-// A regular file, read through its descriptor.
-class FdSource final : public ByteSource {
- public:
-  explicit FdSource(int fd) : fd_(fd) {}
-  std::size_t Read(unsigned char* buffer, std::size_t size) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return 0;
-    }
-  }
-  int Error() const override { return error_; }
-
- private:
-  int fd_;
-  int error_ = 0;
-};
-
 class StreamSource final : public ByteSource {
  public:
   explicit StreamSource(std::istream& in) : in_(in) {}
@@ -425,6 +405,17 @@ int OpenRegularFile(const std::string& path) {
 }
 
 }  // namespace
+
+std::size_t FdSource::Read(unsigned char* buffer, std::size_t size) {
+  if (error_ != 0) return 0;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    error_ = errno;
+    return 0;
+  }
+}
 
 TlmReadResult ReadTlmFile(TelemetryStore& store, const std::string& path) {
   const int fd = OpenRegularFile(path);

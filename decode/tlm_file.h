@@ -35,6 +35,19 @@ class ByteSource {
   virtual int Error() const { return 0; }
 };
 
+// The bytes of an open descriptor (not closed here), read until the end or
+// the first read that fails; an interrupted read is tried again.
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t Read(unsigned char* buffer, std::size_t size) override;
+  int Error() const override { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
 // Reads the file at `path` (UTF-8 path). Lines end at CR LF, a lone CR or a
 // lone LF. A UTF-8 byte-order mark is skipped; a UTF-16 byte-order mark makes
 // the file read as UTF-16; otherwise the bytes are read as UTF-8 and invalid

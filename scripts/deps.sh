@@ -1,32 +1,93 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running moruvex2 need,
-# when any is missing. Sourced by ./run and ./check.
+# Installs the Debian packages that moruvex2 needs, when any is missing.
+# Sourced by ./run and ./check:
+#
+#   mrv_install_deps run    what building and running the two programs needs
+#   mrv_install_deps all    that and everything the tests, the sanitizer and
+#                           fuzz builds, the package check and the scripts use
+#
+# As root it installs with apt-get, otherwise through sudo. A user who can do
+# neither is told which packages to install and the command is left undone.
 set -euo pipefail
 
-MRV_PACKAGES=(
+# Building moruvex2 and moruvex2-cli and running them: the compiler and CMake,
+# Qt 6, GoogleTest and Google Benchmark (the build configures the tests and
+# the benchmarks), the Japanese face of the windows, and libsndfile and
+# liquid-dsp for reading recordings.
+MRV_RUN_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
   fonts-ipafont-gothic
-  poppler-utils xvfb xauth xdotool x11-apps imagemagick
-  dpkg-dev file desktop-file-utils
+  libsndfile1-dev libliquid-dev
 )
-# Packages added by later work go here.
-MRV_EXTRA_PACKAGES=(librsvg2-bin python3)
+# Only for ./check: the fuzz build (clang), the printed and on-screen tests
+# (pdftotext, Xvfb, xdotool, ImageMagick, python3), the package check (dpkg
+# tools, file, lintian, appstreamcli, desktop-file-validate, man,
+# bash-completion), the icon rendering script (rsvg-convert), and the peer
+# CW decoder and the plots of the listening benchmark, strace for the tests of
+# failing reads.
+MRV_CHECK_PACKAGES=(
+  clang libclang-rt-14-dev
+  poppler-utils xvfb xauth xdotool x11-apps imagemagick python3
+  dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion
+  librsvg2-bin
+  multimon-ng gnuplot-nox
+  strace
+)
+# Packages added by later work go here (installed for ./run and ./check).
+MRV_EXTRA_PACKAGES=()
 
-mrv_install_deps() {
-  local missing=()
+# mrv_missing_packages PACKAGE...: those of the packages that are not installed.
+mrv_missing_packages() {
   local pkg
-  for pkg in "${MRV_PACKAGES[@]}" "${MRV_EXTRA_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
+      echo "$pkg"
     fi
   done
+}
+
+# mrv_cannot_install REASON PACKAGE...: tells the user what to install.
+mrv_cannot_install() {
+  local reason=$1
+  shift
+  {
+    echo "moruvex2 needs these Debian packages, which are not installed:"
+    echo "  $*"
+    echo "$reason"
+    echo "Ask whoever looks after this machine to install them, or as root run:"
+    echo "  apt-get install --no-install-recommends $*"
+    echo "and then start $0 again."
+  } >&2
+}
+
+mrv_install_deps() {
+  local set=${1:-all}
+  local wanted=("${MRV_RUN_PACKAGES[@]}" "${MRV_EXTRA_PACKAGES[@]}")
+  case $set in
+    run) ;;
+    all) wanted+=("${MRV_CHECK_PACKAGES[@]}") ;;
+    *) echo "mrv_install_deps: 'run' or 'all', not '$set'" >&2; return 2 ;;
+  esac
+  local missing
+  mapfile -t missing < <(mrv_missing_packages "${wanted[@]}")
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
+
   local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      mrv_cannot_install "Installing them needs root, and sudo is not available here." "${missing[@]}"
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "Installing missing packages: ${missing[*]}"
+  # apt-get shows every download and every unpacked package as it goes.
+  if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update ||
+     ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+         apt-get install -y --no-install-recommends "${missing[@]}"; then
+    mrv_cannot_install "Installing them with ${sudo[*]:-apt-get} failed (see above)." "${missing[@]}"
+    return 1
+  fi
 }
