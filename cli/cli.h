@@ -32,4 +32,9 @@ int UsageError(std::ostream& err, const std::string& text);
 bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& err,
                   DecodeResult& result);
 
+// One line on `err` naming the frames that hold groups that are not two
+// hexadecimal digits, one naming the lines that were not decoded and why;
+// nothing when the file was read whole and clean.
+void PrintReadNotes(const std::string& path, const DecodeResult& result, int dataLines, std::ostream& err);
+
 }  // namespace mrv::cli

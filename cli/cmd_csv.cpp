@@ -52,6 +52,7 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err) {
       status = kExitFailed;
       continue;
     }
+    PrintReadNotes(path, result, store.DataLines, err);
     for (int row = 0; row < result.frames; ++row) {
       std::string line = CsvField(path);
       auto field = [&line](const std::string& text) {
