@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -6,6 +9,7 @@
 #include <system_error>
 
 #include "cli.h"
+#include "recording.h"
 
 namespace mrv::cli {
 
@@ -71,6 +75,14 @@ bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& 
       const int reason = errno != 0 ? errno : ENOENT;
       err << "moruvex2-cli: " << path << ": " << std::strerror(reason) << "\n";
       return false;
+    }
+    char head[kRecordingHeadBytes];
+    probe.read(head, sizeof head);
+    if (audio::LooksLikeRecording(std::string_view(head, static_cast<std::size_t>(probe.gcount())))) {
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      const bool decoded = fd >= 0 && DecodeRecordingForCli(store, path, fd, {}, err, result);
+      if (fd >= 0) close(fd);
+      return decoded;
     }
   }
   NoProgress progress;
