@@ -1,5 +1,6 @@
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "cli.h"
 #include "decode/frame_states.h"
@@ -44,7 +45,7 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err) {
   if (files.empty()) return UsageError(err, "csv: FILE is missing");
 
   int status = kExitOk;
-  out << kHeader;
+  bool headerWritten = false;  // only above rows: no file decoded, no output at all
   for (const std::string& path : files) {
     TelemetryStore store;
     DecodeResult result;
@@ -52,6 +53,9 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err) {
       status = kExitFailed;
       continue;
     }
+    if (ExitStatus(result) != kExitOk) status = kExitFailed;
+    if (!std::exchange(headerWritten, true)) out << kHeader;
+    PrintReadNotes(path, result, store.DataLines, err);
     for (int row = 0; row < result.frames; ++row) {
       std::string line = CsvField(path);
       auto field = [&line](const std::string& text) {

@@ -25,15 +25,16 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
   TelemetryStore store;
   DecodeResult result;
   if (!DecodeForCli(store, path, err, result)) return kExitFailed;
+  PrintReadNotes(path, result, store.DataLines, err);
   if (!sjis) {
     out << result.report;
-    return kExitOk;
+    return ExitStatus(result);
   }
   // The bytes that saving the report writes: the text, one CR LF, Shift_JIS.
   QStringEncoder encoder("windows-31j");
   const QByteArray bytes = encoder(QString::fromStdString(result.report + "\r\n"));
   out.write(bytes.constData(), bytes.size());
-  return kExitOk;
+  return ExitStatus(result);
 }
 
 }  // namespace mrv::cli

@@ -13,8 +13,10 @@
 
 namespace mrv::cli {
 
-// How many first bytes tell a recording from a telemetry file.
-inline constexpr std::size_t kRecordingHeadBytes = 64;
+// The first bytes looked at to tell a recording from a telemetry file: as
+// many as the decoding's own first read, so that a telemetry file is read in
+// the same pieces whether it was looked at first or not.
+inline constexpr std::size_t kRecordingHeadBytes = 4096;
 
 // The summary line of a listening (no line end): frames, undecided
 // characters, tone at the start and the end, speed, estimated SNR.

@@ -25,13 +25,15 @@ MRV_RUN_PACKAGES=(
 # (pdftotext, Xvfb, xdotool, ImageMagick, python3), the package check (dpkg
 # tools, file, lintian, appstreamcli, desktop-file-validate, man,
 # bash-completion), the icon rendering script (rsvg-convert), and the peer
-# CW decoder and the plots of the listening benchmark.
+# CW decoder and the plots of the listening benchmark, strace for the tests of
+# failing reads.
 MRV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth xdotool x11-apps imagemagick python3
   dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion
   librsvg2-bin
   multimon-ng gnuplot-nox
+  strace
 )
 # Packages added by later work go here (installed for ./run and ./check).
 MRV_EXTRA_PACKAGES=()

@@ -62,8 +62,13 @@ TEST_F(CliListen, StandardInputIsARecordingToo) {
     const test::ProcessResult result = Shell(command);
     EXPECT_EQ(result.status, 0) << command << "\n" << result.err;
     EXPECT_EQ(result.out, TelemetryText(lines_)) << command;
-    EXPECT_EQ(result.err.rfind("-: 3 frames", 0), 0u) << command << "\n" << result.err;
+    EXPECT_EQ(result.err.rfind("standard input: 3 frames", 0), 0u) << command << "\n" << result.err;
   }
+  // report - recognises a recording in a pipe and decodes its frames.
+  const std::string typed = dir_.Write("typed.txt", TelemetryText(lines_));
+  const test::ProcessResult piped = Shell("cat '" + flac + "' | $cli report -");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, Cli({"report", typed}).out);
 }
 
 TEST_F(CliListen, NoFrameOrNoRecordingExitsOneWithItsMessage) {
