@@ -21,6 +21,7 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err);
 int RunCsv(const Args& args, std::ostream& out, std::ostream& err);
 int RunBars(const Args& args, std::ostream& out, std::ostream& err);
 int RunPlot(const Args& args, std::ostream& out, std::ostream& err);
+int RunListen(const Args& args, std::ostream& out, std::ostream& err);
 
 void PrintUsage(std::ostream& out);
 // "moruvex2-cli: " + text + newline on err, then the usage; returns kExitUsage.
@@ -36,5 +37,10 @@ bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& 
                   DecodeResult& result);
 // kExitFailed after a read that failed midway, else kExitOk.
 int ExitStatus(const DecodeResult& result);
+
+// One line on `err` naming the frames that hold groups that are not two
+// hexadecimal digits, one naming the lines that were not decoded and why;
+// nothing when the file was read whole and clean.
+void PrintReadNotes(const std::string& path, const DecodeResult& result, int dataLines, std::ostream& err);
 
 }  // namespace mrv::cli

@@ -55,6 +55,7 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (ExitStatus(result) != kExitOk) status = kExitFailed;
     if (!std::exchange(headerWritten, true)) out << kHeader;
+    PrintReadNotes(path, result, store.DataLines, err);
     for (int row = 0; row < result.frames; ++row) {
       std::string line = CsvField(path);
       auto field = [&line](const std::string& text) {

@@ -1,7 +1,10 @@
+#include <unistd.h>
+
 #include <ostream>
 
 #include "cli.h"
 #include "input.h"
+#include "recording.h"
 
 namespace mrv::cli {
 
@@ -59,6 +62,13 @@ bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& 
   if (!input.ok()) {
     input.Report(err);
     return false;
+  }
+  if (audio::LooksLikeRecording(input.Peek(kRecordingHeadBytes))) {
+    const std::string head(input.Peeked());
+    const int fd = input.TakeFd();
+    const bool decoded = DecodeRecordingForCli(store, input.DisplayName(), fd, head, err, result);
+    if (fd != STDIN_FILENO) close(fd);
+    return decoded;
   }
   NoProgress progress;
   result = DecodeTlmSource(store, input, progress);

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   else if (command == "csv") status = RunCsv(args, std::cout, std::cerr);
   else if (command == "bars") status = RunBars(args, std::cout, std::cerr);
   else if (command == "plot") status = RunPlot(args, std::cout, std::cerr);
+  else if (command == "listen") status = RunListen(args, std::cout, std::cerr);
   else return UsageError(std::cerr, "unknown command '" + command + "'");
   std::cout.flush();
   if (!std::cout) {

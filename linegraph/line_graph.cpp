@@ -1,5 +1,6 @@
 #include "linegraph/line_graph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +36,24 @@ bool DrawableFrames(int n) { return n >= 1 && n <= kRows - 1; }
 
 double FrameValue(const TelemetryStore& store, const LineGraphItem& def, int frame) {
   return ReadValueText(ItemValueText(store, def.item, frame));
+}
+
+// What the values of frames 0 to n are divided by. MaxValue is the greatest
+// text, which is the numeric maximum while the values share a sign; when they
+// have both signs it is a short negative text, and the curve would leave the
+// picture, so the largest absolute value divides them instead and every ratio
+// keeps its sign between -1 and 1.
+double GraphDivisor(const TelemetryStore& store, const LineGraphItem& def, int n) {
+  bool positive = false;
+  bool negative = false;
+  double largest = 0.0;
+  for (int frame = 0; frame <= n; ++frame) {
+    const double v = FrameValue(store, def, frame);
+    positive = positive || v > 0.0;
+    negative = negative || v < 0.0;
+    largest = std::max(largest, std::fabs(v));
+  }
+  return positive && negative ? largest : ReadValueText(store.MaxValue[def.item]);
 }
 
 }  // namespace
@@ -92,7 +111,7 @@ void DrawGraphCurve(Canvas& canvas, int item, int n, const TelemetryStore& store
   canvas.SetFontSize(kLabelPoints);
 
   canvas.SetPenWidth(kCurvePenWidth);
-  const double maximum = ReadValueText(store.MaxValue[item]);
+  const double maximum = GraphDivisor(store, def, n);
   const double radius = 0.01 * w;
   auto ratio = [&](int frame) {
     return maximum == 0.0 ? 0.0 : FrameValue(store, def, frame) / maximum;
