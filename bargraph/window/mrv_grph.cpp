@@ -65,8 +65,8 @@ MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   FillItemMenu(
       S,
       [](int item) {
-        const BarItemDef& row = BarGraphItems()[static_cast<std::size_t>(item)];
-        return ItemEntry{row.menuName, row.caption};
+        const GraphItemDef& row = GraphItem(item);
+        return ItemEntry{row.barMenuName, row.caption};
       },
       [this](int item) { ShowItem(item); });
   Oresen = Menu->addAction(QString::fromUtf8(kLineCaption));
@@ -146,7 +146,7 @@ void MrvGrph::ShowAllItems() {
 
 void MrvGrph::ShowItem(int item) {
   if (item < 0 || item >= kItems) return;
-  title_ = QString::fromUtf8(BarGraphItems()[static_cast<std::size_t>(item)].caption);
+  title_ = QString::fromUtf8(GraphItem(item).caption);
   context_.ui.SetBusy(*this, true);
   SetText(QString());
   SetText(ui::FromUtf8(GphItemText(context_.store, item)));

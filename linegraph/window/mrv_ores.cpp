@@ -75,8 +75,8 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
   FillItemMenu(
       Oresen,
       [](int item) {
-        const LineGraphItem& row = LineGraphItems()[static_cast<std::size_t>(item)];
-        return ItemEntry{row.menuEntry, row.menuCaption};
+        const GraphItemDef& row = GraphItem(item);
+        return ItemEntry{row.lineMenuName, LineMenuCaption(row)};
       },
       [this](int item) { DrawItem(item); });
   for (const CommandRow& row : kCommands) {
@@ -113,7 +113,7 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
 
   const int n = context_.store.DataLast;
   DrawGraphFrame(*canvas_, n);
-  if (const std::optional<int> item = FindGraphItemByTitle(title.toStdString())) {
+  if (const std::optional<int> item = FindGraphItemByCaption(title.toStdString())) {
     DrawGraphCurve(*canvas_, *item, n, context_.store);
   }
 }

@@ -7,6 +7,7 @@
 #include "decode/decode_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_lines.h"
+#include "tests/support/store_values.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv {
@@ -150,15 +151,7 @@ TEST(CliUsage, WrongArgumentsExitTwo) {
 
 // ---- csv -------------------------------------------------------------------
 
-std::vector<std::string> CsvLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size());
-  return lines;
-}
+constexpr auto CsvLines = test::CrLfLines;
 
 TEST(CliCsv, OneRowPerFrameOfEveryFile) {
   test::TempDir dir;

@@ -8,6 +8,7 @@
 #include "decode/decode_run.h"
 #include "decode/tlm_file.h"
 #include "tests/support/sample_lines.h"
+#include "tests/support/store_values.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv {
@@ -17,6 +18,9 @@ using test::kSampleBlock1;
 using test::kSampleLine1;
 using test::kSampleLine2;
 using test::kSampleLine3;
+
+constexpr auto Lines = test::CrLfLines;
+constexpr auto Characters = test::CodePoints;
 
 // Records what the decode run tells its progress indicator, in order.
 class RecordingProgress : public ProgressSink {
@@ -30,22 +34,6 @@ class RecordingProgress : public ProgressSink {
   }
   void CloseProgress() override { calls.push_back("close"); }
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "text does not end with CR LF";
-  return lines;
-}
-
-std::size_t Characters(const std::string& utf8) {
-  std::size_t count = 0;
-  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
-}
 
 class DecodeRun : public ::testing::Test {
  protected:
