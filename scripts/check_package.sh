@@ -23,7 +23,7 @@ if [ "${1:-}" = "--install" ]; then
 fi
 
 build=${BUILD_DIR:-build-pkg}
-version=$(sed -n 's/^set(MRV_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)
+version=$(cmake -S . -B "$build" >/dev/null && sed -n 's/.*kVersionText = "\(.*\)";$/\1/p' "$build/generated/mrv_version.h")
 arch=$(dpkg --print-architecture)
 deb=$build/moruvex2_${version}_${arch}.deb
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decode/decode_run.h"
+#include "mrv_version.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_lines.h"
 #include "tests/support/store_values.h"
@@ -146,7 +147,7 @@ TEST(CliUsage, WrongArgumentsExitTwo) {
   EXPECT_NE(help.out.find("moruvex2-cli report [--sjis] FILE"), std::string::npos);
   const test::ProcessResult version = Cli({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "moruvex2-cli 3.00\n");
+  EXPECT_EQ(version.out, "moruvex2-cli " + std::string(kVersionText) + "\n");
 }
 
 // ---- csv -------------------------------------------------------------------

@@ -253,7 +253,7 @@ TEST(SpinPeriod, BitReversedFourteenBitCount) {
   for (const auto& c : cases) EXPECT_EQ(SpinCount(c.column8, c.column9), c.count) << c.column8 << "," << c.column9;
 }
 
-TEST(SunAngle, TableCasesAndGrayCodeRule) {
+TEST(SunAngle, GrayCodedByteGivesItsAngle) {
   const std::pair<int, double> cases[] = {{66, 140.5}, {1, 17.5}, {0, 0.0},   {128, 0.0},
                                           {64, 143.5}, {192, 143.5}, {2, 19.5}, {3, 18.5}};
   for (const auto& [byte, degrees] : cases) EXPECT_EQ(SunAngleDegrees(byte), degrees) << byte;

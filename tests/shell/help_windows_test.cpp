@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "mrv_version.h"
 #include "shell/mrv_hlfo.h"
 #include "shell/mrv_hlpe.h"
 #include "shell/mrv_hlvr.h"
@@ -108,7 +109,7 @@ const TextCase kTexts[] = {
     {"MrvHlvr", "Label11[1]", QStringLiteral("Ver3.00 (12/27 '06)  Windows Vista に対応")},
 };
 
-TEST(HelpWindows, TextsStandExactlyAsWritten) {
+TEST(HelpWindows, LabelsHoldTheirTextsBlankForBlank) {
   for (const TextCase& c : kTexts) {
     auto window = Make(c.window);
     QLabel* label = Label(window.get(), c.label);
@@ -145,7 +146,8 @@ TEST(HelpWindows, SampleLinesAreThoseOfTheSampleFiles) {
 // the document that the help window names.
 TEST(HelpWindows, InformationNamesProgramVersionAndDocument) {
   MrvHlfo info;
-  EXPECT_TRUE(Label(&info, "Label3")->text().contains(QStringLiteral("3.00")));
+  EXPECT_EQ(Label(&info, "Label3")->text(),
+            QStringLiteral("Version ") + QString::fromUtf8(kVersionText) + QStringLiteral("  moruvex2 project"));
   EXPECT_TRUE(Label(&info, "Label3")->text().contains(QStringLiteral("moruvex2 project")));
   QString contact;
   for (const char* name : {"Label5", "Label6", "Label7", "Label8"}) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "decode/decode_run.h"
+#include "mrv_version.h"
 #include "shell/mrv_cntr.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
@@ -158,7 +159,7 @@ TEST_F(RoadTest, ARefusedFileShowsNoResults) {
 
 TEST_F(RoadTest, ResultsWithoutAReportRefuseSavePrintAndGraph) {
   int graphs = 0;
-  context.showGraph = [&](MrvDecd&) { ++graphs; };
+  context.showGraph = [&] { ++graphs; };
   MrvDecd results(context, main.get());
   for (QPushButton* button : {results.SaveComd, results.PrntComd, results.GraphComd}) {
     SCOPED_TRACE(button->objectName().toStdString());
@@ -175,7 +176,7 @@ TEST_F(RoadTest, PrintCancelledPrintsNothingAndGraphGoesToItsHook) {
   ui.printAnswers = {false};
   ui.pdfPath = Path(QStringLiteral("never.pdf"));
   QString graphPath;
-  context.showGraph = [&](MrvDecd& results) { graphPath = results.Path(); };
+  context.showGraph = [&] { graphPath = context.ResultsPath(); };
   Script script(ui);
   script.Then<MrvOpSv>([&](MrvOpSv& c) { Pick(c, QStringLiteral("one.txt")); });
   script.Then<MrvDecd>([&](MrvDecd& r) {
@@ -370,13 +371,13 @@ TEST_F(RoadTest, WindowsCarryTheirCaptionsSizesAndIconAndAreCentred) {
   // and the frame (results window: "終了" ends at 7245; indicator: the bar
   // frame Label3 ends at 1215).
   struct Case {
-    const char* caption;
+    QString caption;
     int width, height;
     std::function<std::unique_ptr<QWidget>()> make;
   };
   constexpr int kFrameHeight = 27 * 15;
   const Case cases[] = {
-      {"衛星FO-29 ＣＷテレメトリ解析 Ver3.00", 6885, 4995, [&] { return std::make_unique<MrvCntr>(context); }},
+      {QStringLiteral("衛星FO-29 ＣＷテレメトリ解析 Ver") + QString::fromUtf8(kVersionText), 6885, 4995, [&] { return std::make_unique<MrvCntr>(context); }},
       {"moruvex2 ファイル OPEN / SAVE", 7590, 5595, [&] { return std::make_unique<MrvOpSv>(context, main.get()); }},
       {"moruvex2 ＣＷテレメトリ解析", 9885, 7245 + 120 + kFrameHeight,
        [&] { return std::make_unique<MrvDecd>(context, main.get()); }},
@@ -384,9 +385,9 @@ TEST_F(RoadTest, WindowsCarryTheirCaptionsSizesAndIconAndAreCentred) {
   };
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
+    SCOPED_TRACE(c.caption.toStdString());
     std::unique_ptr<QWidget> window = c.make();
-    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(window->windowTitle(), c.caption);
     EXPECT_FALSE(window->windowIcon().isNull());
     // Before the first showing the frame is the usual one of a desktop window.
     const QSize outer = window->size() + QSize(8, 27);
@@ -465,7 +466,7 @@ TEST_F(RoadTest, MenuBarHasTheDisabledProductEntryThenHelp) {
   EXPECT_EQ(bar->actions()[1], main->H->menuAction());
   EXPECT_FALSE(main->S->menuAction()->isEnabled());
   EXPECT_TRUE(main->S->actions().isEmpty());
-  EXPECT_TRUE(main->S->title().startsWith(QStringLiteral("    moruvex2 Ver3.00  ")));
+  EXPECT_TRUE(main->S->title().startsWith(QStringLiteral("    moruvex2 Ver") + QString::fromUtf8(kVersionText) + QStringLiteral("  ")));
   EXPECT_LE(main->S->title().size(), 80);
   // "Help" stands in the bar, right of the product entry, not in an overflow.
   const QRect help = bar->actionGeometry(main->H->menuAction());
