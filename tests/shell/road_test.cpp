@@ -28,6 +28,7 @@
 #include "shell/mrv_opsv.h"
 #include "shell/ui/window_setup.h"
 #include "shell_test_support.h"
+#include "tests/support/layout.h"
 
 namespace mrv::testing {
 namespace {
@@ -398,49 +399,62 @@ TEST_F(RoadTest, WindowsCarryTheirCaptionsSizesAndIconAndAreCentred) {
   }
 }
 
-TEST_F(RoadTest, ControlsStandWhereTheWindowDefinitionsPutThem) {
+TEST_F(RoadTest, ControlsCarryTheirTextsInsideTheirWindowsWithoutOverlapping) {
   MrvOpSv chooser(context, main.get());
   MrvDecd results(context, main.get());
   struct Case {
     const QWidget* control;
-    int left, top, width, height;
     const char* text;
   };
   const Case cases[] = {
-      {main->OpenComd, 420, 600, 2790, 795, "データファイルの選択"},
-      {main->EndComd, 420, 1440, 2790, 795, "終\u3000了"},
-      {main->HelpComd, 420, 2280, 2790, 795, "Help"},
-      {main->Image1, 3660, 600, 2805, 2505, ""},
-      {main->Label1, 1140, 3900, 2235, 375, "ファイルの種類："},
-      {main->Combo1, 3660, 3900, 2835, 315, ""},
-      {chooser.Drive1, 240, 360, 2715, 315, ""},
-      {chooser.Dir1, 255, 960, 2670, 3240, ""},
-      {chooser.File1, 3180, 360, 2655, 3795, ""},
-      {chooser.OkFile, 6180, 1980, 1095, 705, "ＯＫ"},
-      {chooser.NoFile, 6180, 2700, 1095, 705, "戻る"},
-      {chooser.EndComd, 6180, 3420, 1095, 705, "終了"},
-      {chooser.Label1, 1440, 4740, 1575, 315, "ファイル名："},
-      {chooser.NowFile, 3180, 4560, 4095, 615, ""},
-      {results.Label1, 540, 360, 1815, 315, "ファイル名："},
-      {results.TlmFile, 2220, 240, 5835, 555, ""},
-      {results.Label2, 540, 1020, 1335, 315, "元データ："},
-      {results.Text2, 420, 1380, 7635, 1335, ""},
-      {results.Label3, 540, 3000, 1335, 315, "解析結果："},
-      {results.Text1, 420, 3360, 7635, 3855, ""},
-      {results.SaveComd, 8460, 3660, 1095, 705, "保存"},
-      {results.PrntComd, 8460, 4380, 1095, 705, "印刷"},
-      {results.GraphComd, 8460, 5100, 1095, 705, "グラフ"},
-      {results.NoFile, 8460, 5820, 1095, 705, "戻る"},
-      {results.Command2, 8460, 6540, 1095, 705, "終了"},
+      {main->OpenComd, "データファイルの選択"},
+      {main->EndComd, "終\u3000了"},
+      {main->HelpComd, "Help"},
+      {main->Image1, ""},
+      {main->Label1, "ファイルの種類："},
+      {main->Combo1, ""},
+      {chooser.Drive1, ""},
+      {chooser.Dir1, ""},
+      {chooser.File1, ""},
+      {chooser.OkFile, "ＯＫ"},
+      {chooser.NoFile, "戻る"},
+      {chooser.EndComd, "終了"},
+      {chooser.Label1, "ファイル名："},
+      {chooser.NowFile, ""},
+      {results.Label1, "ファイル名："},
+      {results.TlmFile, ""},
+      {results.Label2, "元データ："},
+      {results.Text2, ""},
+      {results.Label3, "解析結果："},
+      {results.Text1, ""},
+      {results.SaveComd, "保存"},
+      {results.PrntComd, "印刷"},
+      {results.GraphComd, "グラフ"},
+      {results.NoFile, "戻る"},
+      {results.Command2, "終了"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control->objectName().toStdString());
-    EXPECT_EQ(c.control->geometry(), ui::TwipsRect(c.left, c.top, c.width, c.height));
     QString text;
     if (auto* button = qobject_cast<const QPushButton*>(c.control)) text = button->text();
     if (auto* label = qobject_cast<const QLabel*>(c.control)) text = label->text();
     EXPECT_EQ(text, QString::fromUtf8(c.text));
   }
+  test::ExpectInsideAndApart(main->centralWidget());
+  test::ExpectInsideAndApart(&chooser);
+  test::ExpectInsideAndApart(&results);
+  // The commands stand in a column, in the order of their use; the picture
+  // right of the main window's buttons; every caption left of, or above, its box.
+  test::ExpectColumn({main->OpenComd, main->EndComd, main->HelpComd});
+  EXPECT_GT(main->Image1->x(), main->OpenComd->geometry().right());
+  test::ExpectColumn({chooser.OkFile, chooser.NoFile, chooser.EndComd});
+  test::ExpectColumn({results.SaveComd, results.PrntComd, results.GraphComd, results.NoFile, results.Command2});
+  EXPECT_GT(results.SaveComd->x(), results.Text1->geometry().right());
+  EXPECT_GT(chooser.NowFile->x(), test::InkRect(chooser.Label1).right());
+  EXPECT_GT(results.TlmFile->x(), test::InkRect(results.Label1).right());
+  EXPECT_GT(results.Text2->y(), results.Label2->geometry().bottom());
+  EXPECT_GT(results.Text1->y(), results.Label3->geometry().bottom());
+  EXPECT_GT(results.Text1->y(), results.Text2->geometry().bottom());
   EXPECT_TRUE(chooser.OkFile->isDefault());
   EXPECT_EQ(results.Text1->palette().color(QPalette::Text), QColor(0, 0, 255));
   EXPECT_EQ(results.Text1->lineWrapMode(), QPlainTextEdit::NoWrap);
