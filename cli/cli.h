@@ -21,15 +21,26 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err);
 int RunCsv(const Args& args, std::ostream& out, std::ostream& err);
 int RunBars(const Args& args, std::ostream& out, std::ostream& err);
 int RunPlot(const Args& args, std::ostream& out, std::ostream& err);
+int RunListen(const Args& args, std::ostream& out, std::ostream& err);
 
 void PrintUsage(std::ostream& out);
 // "moruvex2-cli: " + text + newline on err, then the usage; returns kExitUsage.
 int UsageError(std::ostream& err, const std::string& text);
 
-// Decodes `path` into `store`. A file that cannot be opened gets a message
+// Decodes `path` ("-": standard input; input.h opens it once) into `store`.
+// A file that cannot be opened, or whose first read fails, gets a message
 // naming it and the reason, a refused file the decoder's message; both return
-// false. The messages go to `err`.
+// false. A read that fails after frames were read gets the same message, and
+// true: the command prints those frames and returns ExitStatus(result). The
+// messages go to `err`.
 bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& err,
                   DecodeResult& result);
+// kExitFailed after a read that failed midway, else kExitOk.
+int ExitStatus(const DecodeResult& result);
+
+// One line on `err` naming the frames that hold groups that are not two
+// hexadecimal digits, one naming the lines that were not decoded and why;
+// nothing when the file was read whole and clean.
+void PrintReadNotes(const std::string& path, const DecodeResult& result, int dataLines, std::ostream& err);
 
 }  // namespace mrv::cli

@@ -15,13 +15,13 @@ int RunBars(const Args& args, std::ostream& out, std::ostream& err) {
   const bool all = args[1] == "all";
   const std::optional<int> item = all ? std::nullopt : ParseGraphItem(args[1]);
   if (!all && !item) {
-    return UsageError(err, "ITEM must be a GraphItem 0 to 12 or all, not '" + args[1] + "'");
+    return UsageError(err, "ITEM must be an item number 0 to 12 (see --help) or all, not '" + args[1] + "'");
   }
   TelemetryStore store;
   DecodeResult result;
   if (!DecodeForCli(store, path, err, result)) return kExitFailed;
   out << (all ? GphAllText(store) : GphItemText(store, *item));
-  return kExitOk;
+  return ExitStatus(result);
 }
 
 }  // namespace mrv::cli

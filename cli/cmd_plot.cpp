@@ -118,7 +118,7 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
   }
   if (positional.size() != 2) return UsageError(err, "plot needs FILE and ITEM (0-12)");
   const std::optional<int> item = ParseGraphItem(positional[1]);
-  if (!item) return UsageError(err, "ITEM must be a GraphItem 0 to 12, not '" + positional[1] + "'");
+  if (!item) return UsageError(err, "ITEM must be an item number 0 to 12 (see --help), not '" + positional[1] + "'");
   if (output.empty()) return UsageError(err, "plot needs -o OUT.bmp");
 
   const std::string& path = positional[0];
@@ -142,7 +142,7 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
     err << "moruvex2-cli: " << output << ": " << reason.toStdString() << "\n";
     return kExitFailed;
   }
-  return kExitOk;
+  return ExitStatus(result);
 }
 
 }  // namespace mrv::cli

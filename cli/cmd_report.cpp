@@ -1,8 +1,9 @@
 #include <QString>
-#include <QStringEncoder>
+#include <optional>
 #include <ostream>
 
 #include "cli.h"
+#include "render/sjis_text.h"
 
 namespace mrv::cli {
 
@@ -25,15 +26,19 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
   TelemetryStore store;
   DecodeResult result;
   if (!DecodeForCli(store, path, err, result)) return kExitFailed;
+  PrintReadNotes(path, result, store.DataLines, err);
   if (!sjis) {
     out << result.report;
-    return kExitOk;
+    return ExitStatus(result);
   }
-  // The bytes that saving the report writes: the text, one CR LF, Shift_JIS.
-  QStringEncoder encoder("windows-31j");
-  const QByteArray bytes = encoder(QString::fromStdString(result.report + "\r\n"));
-  out.write(bytes.constData(), bytes.size());
-  return kExitOk;
+  // The bytes that saving the report writes.
+  const std::optional<QByteArray> bytes = render::SjisFileBytes(QString::fromStdString(result.report));
+  if (!bytes) {
+    err << "moruvex2-cli: this Qt has no Shift_JIS encoder\n";
+    return kExitFailed;
+  }
+  out.write(bytes->constData(), bytes->size());
+  return ExitStatus(result);
 }
 
 }  // namespace mrv::cli

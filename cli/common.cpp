@@ -1,11 +1,10 @@
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <unistd.h>
+
 #include <ostream>
-#include <system_error>
 
 #include "cli.h"
+#include "input.h"
+#include "recording.h"
 
 namespace mrv::cli {
 
@@ -59,27 +58,36 @@ int UsageError(std::ostream& err, const std::string& text) {
 
 bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& err,
                   DecodeResult& result) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    err << "moruvex2-cli: " << path << ": " << std::strerror(EISDIR) << "\n";
+  InputFile input = InputFile::Open(path);
+  if (!input.ok()) {
+    input.Report(err);
     return false;
   }
-  {
-    errno = 0;
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) {
-      const int reason = errno != 0 ? errno : ENOENT;
-      err << "moruvex2-cli: " << path << ": " << std::strerror(reason) << "\n";
-      return false;
-    }
+  if (audio::LooksLikeRecording(input.Peek(kRecordingHeadBytes))) {
+    const std::string head(input.Peeked());
+    const int fd = input.TakeFd();
+    const bool decoded = DecodeRecordingForCli(store, input.DisplayName(), fd, head, err, result);
+    if (fd != STDIN_FILENO) close(fd);
+    return decoded;
   }
   NoProgress progress;
-  result = DecodeTlmFile(store, path, progress);
+  result = DecodeTlmSource(store, input, progress);
   if (!result.accepted) {
-    err << kRefusalText << "\n";
+    // A read that failed before the first line was whole is that error, not
+    // data that are not telemetry.
+    if (input.Error() != 0) {
+      input.Report(err);
+    } else {
+      err << kRefusalText << "\n";
+    }
     return false;
   }
+  // The frames read before a failed read are decoded; the failure is told
+  // and ends the command with kExitFailed (see ExitStatus).
+  if (input.Error() != 0) input.Report(err);
   return true;
 }
+
+int ExitStatus(const DecodeResult& result) { return result.readError != 0 ? kExitFailed : kExitOk; }
 
 }  // namespace mrv::cli

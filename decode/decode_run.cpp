@@ -19,6 +19,7 @@ constexpr std::size_t kBlockBytes = 30 * 60;
 DecodeResult DecodeRead(TelemetryStore& store, TlmReadResult read, ProgressSink& progress) {
   DecodeResult result;
   result.opened = read.opened;
+  result.readError = read.readError;
   ConvertTlmBytes(store);
   if (read.headRefused || !CheckTlmHead(read.rawText)) {
     // Refused: nothing of the file stays in the tables.
@@ -70,6 +71,11 @@ DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path, Progr
 DecodeResult DecodeTlmStream(TelemetryStore& store, std::istream& in, ProgressSink& progress) {
   ClearTlmTables(store);
   return DecodeRead(store, ReadTlmStream(store, in), progress);
+}
+
+DecodeResult DecodeTlmSource(TelemetryStore& store, ByteSource& source, ProgressSink& progress) {
+  ClearTlmTables(store);
+  return DecodeRead(store, ReadTlmSource(store, source), progress);
 }
 
 }  // namespace mrv

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "telemetry_store.h"
+#include "tlm_file.h"
 
 namespace mrv {
 
@@ -40,6 +41,7 @@ struct DecodeResult {
   // opened); TlmByte is empty and every TlmValue cell blank.
   bool accepted = false;
   bool opened = false;       // false when the file could not be opened at all
+  int readError = 0;         // errno of a read that failed; the lines before it were decoded
   std::string rawText;       // every line read with CR LF; empty after a refusal
   std::string report;        // empty after a refusal, else one block per frame
   int frames = 0;            // decoded frames (DataLast + 1 when accepted)
@@ -57,12 +59,15 @@ DecodeResult DecodeTlmBytes(TelemetryStore& store, std::string_view bytes, Progr
 
 // The same, reading the file at `path` (UTF-8) chunk by chunk: a first line
 // that is not telemetry ends the reading, so a large file that is not
-// telemetry is refused without being read whole. A file that cannot be opened
-// gives !opened and !accepted.
+// telemetry is refused without being read whole. A file that cannot be opened,
+// and a name that is not a regular file (a FIFO, a device), give !opened and
+// !accepted; such a name never blocks.
 DecodeResult DecodeTlmFile(TelemetryStore& store, const std::string& path, ProgressSink& progress);
 
-// The same for the bytes of a stream, read up to its end.
+// The same for the bytes of a stream, read up to its end, and for any source
+// of bytes (tlm_file.h).
 DecodeResult DecodeTlmStream(TelemetryStore& store, std::istream& in, ProgressSink& progress);
+DecodeResult DecodeTlmSource(TelemetryStore& store, ByteSource& source, ProgressSink& progress);
 
 // The per-frame parts of the report, each returning whole lines with CR LF.
 std::string DecodeStatusBytes(const TelemetryStore& store, int row);

@@ -1,10 +1,13 @@
 #include "tlm_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace mrv {
@@ -15,10 +18,13 @@ constexpr int kMaxDataLines = 32767;      // DataLines is a 16-bit count
 constexpr std::size_t kTokenChars = 74;   // characters of a line that hold tokens
 constexpr char32_t kReplacement = 0xFFFD;
 // What the raw text holds of a file that is far larger than any telemetry
-// file: the first characters of every line, and lines only up to a size that
-// a text box still shows at once. A cut is marked with an ellipsis.
+// file: the first characters of every line, and lines only up to a size and
+// a number that a text box still lays out at once (a file of empty lines
+// would otherwise give half a million of them). A cut is marked with an
+// ellipsis.
 constexpr std::size_t kRawLineChars = 4096;
 constexpr std::size_t kRawTextBytes = std::size_t{1} << 20;
+constexpr int kRawTextLines = 2048;
 constexpr std::string_view kCutMark = " \u2026";     // after a line cut short
 constexpr std::string_view kOmittedMark = "\u2026\r\n";  // instead of the lines left out
 
@@ -133,7 +139,8 @@ class LineSplitter {
     } else {
       if (lineChars_ > kRawLineChars) result_.rawText += kCutMark;
       result_.rawText += "\r\n";
-      rawFull_ = result_.rawText.size() >= kRawTextBytes;
+      ++rawLines_;
+      rawFull_ = result_.rawText.size() >= kRawTextBytes || rawLines_ >= kRawTextLines;
     }
     lineChars_ = 0;
     if (row_ < kRows) StoreTokens(row_++);
@@ -195,6 +202,7 @@ class LineSplitter {
   bool inLine_ = false;
   bool headChecked_ = false;
   std::size_t lineChars_ = 0;  // characters of the line being read
+  int rawLines_ = 0;           // lines in the raw text
   bool rawFull_ = false;       // the raw text takes no further lines
   bool omitted_ = false;       // a line has been left out and marked
 };
@@ -339,10 +347,8 @@ class Decoder {
   bool first_ = true;
 };
 
-// Reads chunks from `source` (a callable that fills up to `size` bytes and
-// returns how many it gave, 0 at the end) until the end or a refused first line.
-template <class Source>
-TlmReadResult ReadFrom(TelemetryStore& store, Source&& source) {
+// Reads chunks from `source` until the end, a failed read or a refused first line.
+TlmReadResult ReadFrom(TelemetryStore& store, ByteSource& source) {
   TlmReadResult result;
   result.opened = true;
   LineSplitter lines(store, result);
@@ -351,8 +357,9 @@ TlmReadResult ReadFrom(TelemetryStore& store, Source&& source) {
   // A small first read: the first line decides whether the rest is read at all.
   std::size_t chunk = 4096;
   for (;; chunk = sizeof buffer) {
-    const std::size_t got = source(buffer, chunk);
-    if (got == 0) {  // the end of the file, or a read that failed
+    const std::size_t got = source.Read(buffer, chunk);
+    if (got == 0) {  // the end of the file, or a read that failed: the lines so far count
+      result.readError = source.Error();
       decoder.Feed(buffer, 0, true);
       break;
     }
@@ -362,35 +369,82 @@ TlmReadResult ReadFrom(TelemetryStore& store, Source&& source) {
   return result;
 }
 
+class StreamSource final : public ByteSource {
+ public:
+  explicit StreamSource(std::istream& in) : in_(in) {}
+  std::size_t Read(unsigned char* buffer, std::size_t size) override {
+    in_.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in_.gcount());
+  }
+  int Error() const override { return in_.bad() ? EIO : 0; }
+
+ private:
+  std::istream& in_;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(unsigned char* buffer, std::size_t size) override {
+    const std::size_t take = std::min(size, bytes_.size());
+    if (take != 0) std::memcpy(buffer, bytes_.data(), take);
+    bytes_.remove_prefix(take);
+    return take;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// Opens `path` for reading without ever blocking: a FIFO without a writer
+// would stop an open that waits. Anything but a regular file is closed again.
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
+std::size_t FdSource::Read(unsigned char* buffer, std::size_t size) {
+  if (error_ != 0) return 0;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    error_ = errno;
+    return 0;
+  }
+}
+
 TlmReadResult ReadTlmFile(TelemetryStore& store, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) {
     store.DataLines = 0;
     return {};
   }
-  TlmReadResult result =
-      ReadFrom(store, [file](unsigned char* buffer, std::size_t size) { return std::fread(buffer, 1, size, file); });
-  std::fclose(file);
+  FdSource source(fd);
+  TlmReadResult result = ReadFrom(store, source);
+  ::close(fd);
   return result;
 }
 
 TlmReadResult ReadTlmStream(TelemetryStore& store, std::istream& in) {
-  return ReadFrom(store, [&in](unsigned char* buffer, std::size_t size) {
-    in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in.gcount());
-  });
+  StreamSource source(in);
+  return ReadFrom(store, source);
 }
 
 TlmReadResult ReadTlmBytes(TelemetryStore& store, std::string_view bytes) {
-  return ReadFrom(store, [&bytes](unsigned char* buffer, std::size_t size) {
-    const std::size_t take = std::min(size, bytes.size());
-    if (take != 0) std::memcpy(buffer, bytes.data(), take);
-    bytes.remove_prefix(take);
-    return take;
-  });
+  MemorySource source(bytes);
+  return ReadFrom(store, source);
 }
+
+TlmReadResult ReadTlmSource(TelemetryStore& store, ByteSource& source) { return ReadFrom(store, source); }
 
 int TokenValue(std::string_view token) {
   if (token.empty()) return 0;

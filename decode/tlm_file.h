@@ -2,6 +2,7 @@
 // byte values and checking that the file looks like telemetry.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -13,12 +14,39 @@ namespace mrv {
 struct TlmReadResult {
   // Every line read, each followed by CR LF (UTF-8). Of a file far larger than
   // telemetry it holds the first 4096 characters of a line (then " …") and
-  // lines up to about 1 MiB (then a line "…").
+  // lines up to about 1 MiB or 2048 lines, whichever comes first (then a line
+  // "…").
   std::string rawText;
   bool opened = false;     // the file could be opened
+  int readError = 0;       // errno of a read that failed (the reading ended there), else 0
   bool headRefused = false;  // the first line failed CheckTlmHead; the rest was not read
   int invalidTokens[kRows] = {};  // per row: telemetry tokens (columns 2-24) that
                                   // are not exactly two hexadecimal digits
+};
+
+// Where the reading takes the bytes from, chunk by chunk: a file, a stream,
+// bytes in memory, or the input of moruvex2-cli.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills up to `size` bytes of `buffer` and returns how many it gave; 0 at
+  // the end and when a read failed, which Error() then tells.
+  virtual std::size_t Read(unsigned char* buffer, std::size_t size) = 0;
+  // The errno of the read that failed, 0 while none has.
+  virtual int Error() const { return 0; }
+};
+
+// The bytes of an open descriptor (not closed here), read until the end or
+// the first read that fails; an interrupted read is tried again.
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t Read(unsigned char* buffer, std::size_t size) override;
+  int Error() const override { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
 };
 
 // Reads the file at `path` (UTF-8 path). Lines end at CR LF, a lone CR or a
@@ -27,10 +55,15 @@ struct TlmReadResult {
 // sequences become U+FFFD. Sets DataLines (at most 32767) and the tokens of
 // rows 0 to 49 of TlmByte. A first line that is not telemetry stops the
 // reading at once, so that a large binary file is refused in bounded memory.
+// Only a regular file is read: the name of a FIFO, a device or a socket is
+// opened without blocking and then read as a file that cannot be opened, so
+// that a FIFO without a writer never stalls the caller.
 TlmReadResult ReadTlmFile(TelemetryStore& store, const std::string& path);
-// The same for the bytes of a stream, and for bytes held in memory.
+// The same for the bytes of a stream, for bytes held in memory and for any
+// source of bytes (read to its end, whatever it is).
 TlmReadResult ReadTlmStream(TelemetryStore& store, std::istream& in);
 TlmReadResult ReadTlmBytes(TelemetryStore& store, std::string_view bytes);
+TlmReadResult ReadTlmSource(TelemetryStore& store, ByteSource& source);
 
 // Replaces every token of the present rows by the decimal text of its value.
 void ConvertTlmBytes(TelemetryStore& store);

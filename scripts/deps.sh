@@ -12,22 +12,28 @@ set -euo pipefail
 
 # Building moruvex2 and moruvex2-cli and running them: the compiler and CMake,
 # Qt 6, GoogleTest and Google Benchmark (the build configures the tests and
-# the benchmarks), and the Japanese face of the windows.
+# the benchmarks), the Japanese face of the windows, and libsndfile and
+# liquid-dsp for reading recordings.
 MRV_RUN_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+  libsndfile1-dev libliquid-dev
 )
 # Only for ./check: the fuzz build (clang), the printed and on-screen tests
 # (pdftotext, Xvfb, xdotool, ImageMagick, python3), the package check (dpkg
 # tools, file, lintian, appstreamcli, desktop-file-validate, man,
-# bash-completion) and the icon rendering script (rsvg-convert).
+# bash-completion), the icon rendering script (rsvg-convert), and the peer
+# CW decoder and the plots of the listening benchmark, strace for the tests of
+# failing reads.
 MRV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth xdotool x11-apps imagemagick python3
   dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion
   librsvg2-bin
+  multimon-ng gnuplot-nox
+  strace
 )
 # Packages added by later work go here (installed for ./run and ./check).
 MRV_EXTRA_PACKAGES=()

@@ -11,8 +11,9 @@
 # The three programs take turns, so that a change in the machine's load
 # touches all three alike. The load average before and after goes into the
 # report.
-# Usage: run.sh MORUVEX2 EMPTY_WINDOW FAIR_FLOOR [REPORT.md]
-#   ROUNDS=N runs of each (15); STARTUP_ONLY=1 leaves out the results window.
+# Usage: MRV_VERSION=V run.sh MORUVEX2 EMPTY_WINDOW FAIR_FLOOR [REPORT.md]
+#   ROUNDS=N runs of each (15); STARTUP_ONLY=1 leaves out the results window
+#   (the bench_startup target passes the version of project()).
 set -euo pipefail
 program=$(realpath "$1")
 floor=$(realpath "$2")
@@ -20,6 +21,7 @@ fair=$(realpath "$3")
 report=${4:-}
 rounds=${ROUNDS:-15}
 startup_only=${STARTUP_ONLY:-0}
+caption="衛星FO-29 ＣＷテレメトリ解析 Ver${MRV_VERSION:?MRV_VERSION must name the version of moruvex2}"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,21 +35,21 @@ for i in $(seq 0 49); do printf '%s\r\n' "${lines[$((i % 3))]}"; done > "$work/f
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -euo pipefail
-  probe=$1; program=$2; floor=$3; fair=$4; work=$5; rounds=$6; startup_only=$7
+  probe=$1; program=$2; floor=$3; fair=$4; work=$5; rounds=$6; startup_only=$7; caption=$8
   unset QT_QPA_PLATFORM
   # One run of each first, so that all start from warm file caches.
   "$probe" startup "empty window" "$floor" >/dev/null
   "$probe" startup "fair floor" "$fair" >/dev/null
-  "$probe" startup "衛星FO-29 ＣＷテレメトリ解析 Ver3.00" "$program" >/dev/null
+  "$probe" startup "$caption" "$program" >/dev/null
   for _ in $(seq "$rounds"); do
     echo "floor $("$probe" startup "empty window" "$floor")"
     echo "fair $("$probe" startup "fair floor" "$fair")"
-    echo "moruvex2 $("$probe" startup "衛星FO-29 ＣＷテレメトリ解析 Ver3.00" "$program")"
+    echo "moruvex2 $("$probe" startup "$caption" "$program")"
   done
   if [ "$startup_only" != 1 ]; then
     echo "results $("$probe" results "$program" "$work/frames50.txt" "$rounds")"
   fi
-' bench "$here/probe.py" "$program" "$floor" "$fair" "$work" "$rounds" "$startup_only" > "$work/raw.txt"
+' bench "$here/probe.py" "$program" "$floor" "$fair" "$work" "$rounds" "$startup_only" "$caption" > "$work/raw.txt"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 python3 - "$work/raw.txt" "$report" "$load_before" "$load_after" "$(nproc)" <<'PY'

@@ -152,6 +152,26 @@ TEST_F(BarsPlotTest, PlotWritesTheLineGraphAsABmpOfTheWindowSize) {
   EXPECT_EQ(smallBmp.Height(), 200u);
 }
 
+// Structure temperature 1 of 5.4, 6.1 and -0.1: the running maximum is the
+// text "-0.1", yet every marker lies in the picture with its true sign.
+TEST_F(BarsPlotTest, PlotOfValuesOfBothSignsKeepsEveryPointInThePicture) {
+  std::string file;
+  for (const char* byte : {"C5", "C3", "D3"}) file += test::kSampleLine1.substr(0, 60) + byte + test::kSampleLine1.substr(62) + "\r\n";
+  const fs::path out = Path("mixed.bmp");
+  const test::ProcessResult run = Run({"plot", Write("mixed.txt", file), "8", "-o", out.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bmp bmp{ReadAll(out)};
+  ASSERT_GT(bmp.bytes.size(), 54u);
+  // Pixel of frame f at ratio y on 659 x 488 for n = 2.
+  auto x = [](double f) { return static_cast<std::uint32_t>((f + 0.2) / 2.4 * 659); };
+  auto y = [](double r) { return static_cast<std::uint32_t>((1.1 - r) / 1.3 * 488); };
+  EXPECT_EQ(bmp.Pixel(x(0), y(5.4 / 6.1)), 0xFF0000u);
+  EXPECT_EQ(bmp.Pixel(x(1), y(1.0)), 0xFF0000u);
+  EXPECT_EQ(bmp.Pixel(x(2), y(-0.1 / 6.1)), 0xFF0000u);
+  // The dot of the last frame sits just below the frame axis, not above it.
+  EXPECT_EQ(bmp.Pixel(x(2), y(-0.1 / 6.1) + 4), 0xFF0000u);
+}
+
 TEST_F(BarsPlotTest, PlotOfOneFrameFailsAndLeavesAnExistingPicture) {
   const std::string one = Write("one.txt", test::kSampleLine1 + "\r\n");
   const std::string existing = Write("old.bmp", "old picture");
@@ -172,6 +192,21 @@ TEST_F(BarsPlotTest, APictureThatCannotBeWrittenNamesTheFileAndTheReason) {
   const test::ProcessResult folder = Run({"plot", three_, "2", "-o", Path("folder").string()});
   EXPECT_EQ(folder.status, 1);
   EXPECT_NE(folder.err.find(Path("folder").string() + ": "), std::string::npos);
+
+  fs::create_symlink("loop-b.bmp", Path("loop-a.bmp"));
+  fs::create_symlink("loop-a.bmp", Path("loop-b.bmp"));
+  const test::ProcessResult loop = Run({"plot", three_, "2", "-o", Path("loop-a.bmp").string()});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.err, "moruvex2-cli: " + Path("loop-a.bmp").string() + ": Too many levels of symbolic links\n");
+  EXPECT_TRUE(fs::is_symlink(Path("loop-a.bmp")));
+  EXPECT_EQ(fs::read_symlink(Path("loop-a.bmp")), "loop-b.bmp");
+
+  const std::string readOnly = Write("read-only.bmp", "old picture");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const test::ProcessResult refused = Run({"plot", three_, "2", "-o", readOnly});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "moruvex2-cli: " + readOnly + ": Permission denied\n");
+  EXPECT_EQ(ReadAll(readOnly), "old picture");
 
   if (::geteuid() != 0) {  // permissions do not hold back root
     fs::create_directory(Path("locked"));

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "decode/decode_run.h"
+#include "mrv_version.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_lines.h"
+#include "tests/support/store_values.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv {
@@ -85,6 +87,46 @@ TEST_F(CliReport, OddFilesDecodeAsTheDecoderDoes) {
   }
 }
 
+// What was not read is told on standard error, one line each, by report and
+// csv alike; standard output is what it always was.
+TEST_F(CliReport, WhatWasNotReadIsToldOnStandardError) {
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) sixty += kSampleLine2 + "\r\n";
+  std::string lower = kSampleLine2;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string nonhex = "HI HI G7 ?? 81 77 00 9C FD CD 0C 42 79 5D 7B 47 91 8E 9C 69 C5 C3 C4 C4 BF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string notes;  // after "moruvex2-cli: PATH: ", one note a line
+  };
+  const Case cases[] = {
+      {"clean.txt", kSampleLine1 + "\r\n" + lower + "\r\n", ""},
+      {"junk.txt", kSampleLine1 + "\r\nwxyz\r\n" + nonhex + "\r\n",
+       "groups that are not two hexadecimal digits: frame 2 (23 groups), frame 3 (2 groups)\n"},
+      {"empty-line.txt", kSampleLine1 + "\r\n" + kSampleLine2 + "\r\n\r\n" + kSampleLine3 + "\r\n",
+       "2 lines not decoded (lines 3 to 4): line 3 is empty, and decoding stops there\n"},
+      {"short-line.txt", kSampleLine1 + "\r\nHI\r\n",
+       "1 line not decoded (line 2): line 2 has fewer than 4 characters, and decoding stops there\n"},
+      {"sixty.txt", sixty, "10 lines not decoded (lines 51 to 60): only the first 50 lines are decoded\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.Write(c.name, c.bytes);
+    std::string expected;
+    for (std::size_t at = 0, end; (end = c.notes.find('\n', at)) != std::string::npos; at = end + 1) {
+      expected += "moruvex2-cli: " + path + ": " + c.notes.substr(at, end - at + 1);
+    }
+    const test::ProcessResult report = Cli({"report", path});
+    EXPECT_EQ(report.status, 0) << c.name;
+    EXPECT_EQ(report.out, LibraryReport(path)) << c.name;
+    EXPECT_EQ(report.err, expected) << c.name;
+    const test::ProcessResult csv = Cli({"csv", path});
+    EXPECT_EQ(csv.status, 0) << c.name;
+    EXPECT_EQ(csv.err, expected) << c.name;
+    EXPECT_EQ(csv.out.find("moruvex2-cli"), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(CliReport, RefusedAndUnreadableFilesExitOne) {
   const std::pair<const char*, std::string> refused[] = {
       {"mixed.txt", "Hi HI A6 07\r\n"},
@@ -145,20 +187,12 @@ TEST(CliUsage, WrongArgumentsExitTwo) {
   EXPECT_NE(help.out.find("moruvex2-cli report [--sjis] FILE"), std::string::npos);
   const test::ProcessResult version = Cli({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "moruvex2-cli 3.00\n");
+  EXPECT_EQ(version.out, "moruvex2-cli " + std::string(kVersionText) + "\n");
 }
 
 // ---- csv -------------------------------------------------------------------
 
-std::vector<std::string> CsvLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size());
-  return lines;
-}
+constexpr auto CsvLines = test::CrLfLines;
 
 TEST(CliCsv, OneRowPerFrameOfEveryFile) {
   test::TempDir dir;
@@ -167,7 +201,7 @@ TEST(CliCsv, OneRowPerFrameOfEveryFile) {
                                                  "HI HI AE C7 88 55 00 15 28 A1 09 01 3E 51 7A 61 96 93 B0 80 G5 8D 90\r\n");
   const test::ProcessResult result = Cli({"csv", a, b});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "moruvex2-cli: " + b + ": groups that are not two hexadecimal digits: frame 2 (3 groups)\n");
   const std::vector<std::string> lines = CsvLines(result.out);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].substr(0, 36), "source,frame,main_relay,dcm,sram,pac");

@@ -8,58 +8,29 @@
 #include <vector>
 
 #include "tests/linegraph/recording_canvas.h"
+#include "tests/support/store_values.h"
 
 namespace mrv {
 namespace {
+
+using test::Cell;
+
+void SetValue(TelemetryStore& store, int item, int frame, std::string_view shown) {
+  test::SetItemValue(store, item, frame, shown);
+}
+
+// Frames 0 .. n, every value 0.0 and every maximum 100.0.
+TelemetryStore StoreOfFrames(int n) {
+  TelemetryStore store = test::StoreWithRows(n + 1);
+  for (std::string& max : store.MaxValue) max = Cell("100.0");
+  return store;
+}
 
 using testing_canvas::Op;
 using testing_canvas::RecordingCanvas;
 
 constexpr double kEps = 1e-9;
 
-std::string Cell(std::string_view shown) {
-  return std::string(kValueWidth - shown.size(), ' ') + std::string(shown);
-}
-
-void SetValue(TelemetryStore& store, int item, int frame, std::string_view shown) {
-  const GraphItemDef& def = GraphItems()[item];
-  switch (def.source) {
-    case ValueSource::Spin: store.SpinValue[frame] = Cell(shown); break;
-    case ValueSource::Sun: store.SunValue[frame] = Cell(shown); break;
-    case ValueSource::TlmValue: store.TlmValue[frame][def.column] = Cell(shown); break;
-  }
-}
-
-// Frames 0 .. n, every value 0.0 and every maximum 100.0.
-TelemetryStore StoreOfFrames(int n) {
-  TelemetryStore store;
-  for (int f = 0; f <= n; ++f) {
-    store.TlmByte[f][1] = "72";
-    for (int item = 0; item < kItems; ++item) SetValue(store, item, f, "0.0");
-  }
-  for (std::string& max : store.MaxValue) max = Cell("100.0");
-  store.DataLast = static_cast<std::int16_t>(n);
-  return store;
-}
-
-TEST(LineGraphItemTable, TitlesAreTheCaptions) {
-  for (int item = 0; item < kItems; ++item) {
-    const LineGraphItem& def = LineGraphItems()[item];
-    EXPECT_EQ(def.item, item);
-    EXPECT_STREQ(def.title, GraphItems()[item].caption);
-  }
-  EXPECT_STREQ(LineGraphItems()[3].menuCaption, "バッテリー充放電電流");
-  EXPECT_STREQ(LineGraphItems()[12].menuEntry, "ButTemp");
-}
-
-TEST(FindGraphItemByTitle, MatchesTitlesExactly) {
-  for (int item = 0; item < kItems; ++item) {
-    EXPECT_EQ(FindGraphItemByTitle(GraphItems()[item].caption), item);
-  }
-  for (const char* text : {"", "バッテリー充放電電流", "構体温度1", "スピン周期 ", "太陽"}) {
-    EXPECT_EQ(FindGraphItemByTitle(text), std::nullopt) << text;
-  }
-}
 
 TEST(GraphNumberLabel, PlainDecimalWithASpaceOnEachSide) {
   const std::pair<double, const char*> cases[] = {
@@ -237,16 +208,56 @@ TEST(DrawGraphCurve, EveryItemReadsItsOwnValuesAndMaximum) {
   TelemetryStore store = StoreOfFrames(n);
   for (int item = 0; item < kItems; ++item) {
     SetValue(store, item, 0, std::to_string(item + 1) + ".0");
-    SetValue(store, item, 1, "-" + std::to_string(item + 1) + ".0");
-    store.MaxValue[item] = Cell(std::to_string(2 * (item + 1)) + ".0");
+    SetValue(store, item, 1, std::to_string(3 * (item + 1)) + ".0");
+    store.MaxValue[item] = Cell(std::to_string(4 * (item + 1)) + ".0");
   }
   for (int item = 0; item < kItems; ++item) {
     RecordingCanvas canvas;
     DrawGraphCurve(canvas, item, n, store);
     EXPECT_EQ(canvas.Of(Op::Text).at(0).text, GraphItems()[item].caption);
     const Op segment = canvas.Of(Op::Line).at(0);
-    EXPECT_DOUBLE_EQ(segment.a[1], 0.5) << item;
-    EXPECT_DOUBLE_EQ(segment.a[3], -0.5) << item;
+    EXPECT_DOUBLE_EQ(segment.a[1], 0.25) << item;
+    EXPECT_DOUBLE_EQ(segment.a[3], 0.75) << item;
+  }
+}
+
+// The heights of the markers of frames 0 .. n, in frame order.
+std::vector<double> MarkerHeights(const RecordingCanvas& canvas) {
+  std::vector<double> heights;
+  const std::vector<Op> circles = canvas.Of(Op::Circle);
+  for (std::size_t i = 0; i < circles.size(); i += 2) heights.push_back(circles[i].a[1]);
+  if (!circles.empty()) heights.push_back(circles.back().a[1]);
+  return heights;
+}
+
+// MaxValue is the greatest text. Values of one sign keep the ratio to it;
+// values of both signs are divided by the largest absolute value instead, so
+// that no point leaves the picture and every ratio keeps its sign.
+TEST(DrawGraphCurve, ValuesOfBothSignsAreDividedByTheLargestMagnitude) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> values;
+    const char* maxText;  // as the decode run's running maximum leaves it
+    std::vector<double> ratios;
+  };
+  const Case cases[] = {
+      {"both signs", {"5.4", "6.1", "-0.1"}, "-0.1", {5.4 / 6.1, 1.0, -0.1 / 6.1}},
+      {"both signs, the negative larger", {"-8.0", "2.0", "-3.0", "4.0"}, "-8.0", {-1.0, 0.25, -0.375, 0.5}},
+      {"all positive", {"5.4", "6.1", "5.8"}, "6.1", {5.4 / 6.1, 1.0, 5.8 / 6.1}},
+      {"all negative", {"-608.4", "-700.2", "-12.0"}, "-700.2", {608.4 / 700.2, 1.0, 12.0 / 700.2}},
+      {"zero and negative", {"0.0", "-5.0"}, "-5.0", {0.0, 1.0}},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.values.size()) - 1;
+    TelemetryStore store = StoreOfFrames(n);
+    for (int f = 0; f <= n; ++f) SetValue(store, 8, f, c.values[f]);
+    store.MaxValue[8] = Cell(c.maxText);
+    RecordingCanvas canvas;
+    DrawGraphCurve(canvas, 8, n, store);
+    const std::vector<double> heights = MarkerHeights(canvas);
+    ASSERT_EQ(heights.size(), c.ratios.size()) << c.what;
+    for (std::size_t f = 0; f < heights.size(); ++f) EXPECT_NEAR(heights[f], c.ratios[f], kEps) << c.what << " " << f;
+    EXPECT_EQ(store.MaxValue[8], Cell(c.maxText)) << c.what;
   }
 }
 

@@ -1,0 +1,691 @@
+#include "audio/beacon_search.h"
+
+#include <liquid/liquid.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
+
+#include "audio/morse.h"
+
+namespace mrv::audio {
+namespace {
+
+constexpr double kMinDitSec = 1.2 / 41, kMaxDitSec = 1.2 / 7.5;  // 8-40 WPM with a margin
+constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
+constexpr double kLookaheadSec = 600;          // baseband gathered before the speed is fixed
+constexpr int kGroups = 23;
+constexpr int kGuardSlots = 7;                 // silence before "HI HI"
+constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
+constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
+constexpr double kPrune = 30;                  // log-likelihood below the best at which a position is dropped
+constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
+constexpr double kCharSure = 0.5;              // else each character needs this posterior
+constexpr double kNegInf = -std::numeric_limits<double>::infinity();
+
+double LogI0(double x) {  // log of the modified Bessel function I0 (Abramowitz and Stegun 9.8.1, 9.8.2)
+  if (x < 3.75) {
+    double t = x / 3.75;
+    t *= t;
+    return std::log(1 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
+  }
+  const double t = 3.75 / x;
+  return x - 0.5 * std::log(x) +
+         std::log(0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 +
+                  t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
+}
+
+double AddLog(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b == kNegInf) return a;
+  return a + std::log1p(std::exp(b - a));
+}
+
+// On/off pattern of dit slots for a text of Morse codes.
+void AppendCode(std::string_view code, std::vector<char>& slots) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (i > 0) slots.push_back(0);
+    slots.insert(slots.end(), code[i] == '-' ? kDahSlots : kDitSlots, 1);
+  }
+}
+
+std::vector<char> HiHiSlots() {
+  std::vector<char> s;
+  AppendCode("....", s);
+  s.insert(s.end(), kCharGap, 0);
+  AppendCode("..", s);
+  s.insert(s.end(), kWordGap, 0);
+  AppendCode("....", s);
+  s.insert(s.end(), kCharGap, 0);
+  AppendCode("..", s);
+  return s;
+}
+
+const std::vector<char>& HiHi() {
+  static const std::vector<char> slots = HiHiSlots();
+  return slots;
+}
+
+int HiHiDataOffset() { return static_cast<int>(HiHi().size()) + kWordGap; }
+
+struct GroupShape {
+  int hi, lo;    // character indices into kHexMorse
+  int loOffset;  // slots from the group's start to its second character
+  int step;      // slots from the group's start to the next group's start
+};
+
+const std::array<GroupShape, 256>& Groups() {
+  static const std::array<GroupShape, 256> groups = [] {
+    std::array<GroupShape, 256> g{};
+    for (int v = 0; v < 256; ++v) {
+      const int hi = v >> 4, lo = v & 15;
+      const int hiLen = CodeSlots(kHexMorse[static_cast<std::size_t>(hi)].code);
+      const int loLen = CodeSlots(kHexMorse[static_cast<std::size_t>(lo)].code);
+      g[static_cast<std::size_t>(v)] = {hi, lo, hiLen + kCharGap, hiLen + kCharGap + loLen + kWordGap};
+    }
+    return g;
+  }();
+  return groups;
+}
+
+bool Debug() {
+  static const bool on = std::getenv("MRV_LISTEN_DEBUG") != nullptr;
+  return on;
+}
+
+// What one frame's dit slots say: the slot sums and the model of the signal.
+struct FrameSlots {
+  int first = -kGuardSlots;  // slot index of sums[0] relative to "HI HI"
+  std::vector<Complex> sums;
+  std::vector<char> seen;     // the slot lies inside the recording
+  std::vector<double> u;      // |sum|^2 / (dit * noise)
+  std::vector<double> rho;    // key-down energy of a slot over the noise, locally
+  std::vector<double> on;     // how likely each slot is key-down, for the estimates
+  double noise = 1;           // noise power per sample
+  double dit = 1;
+  std::vector<double> turn;   // phase turn per slot, locally (residual tone offset)
+};
+
+}  // namespace
+
+BeaconSearch::BeaconSearch(double rate) : rate_(rate) { edgePower_.assign(kEdgeSegment / 2, 0); }
+
+double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
+
+void BeaconSearch::Push(const Complex* z, std::size_t n) {
+  AccumulateEdges(z, n);
+  buffer_.insert(buffer_.end(), z, z + n);
+  cumulative_.reserve(buffer_.size() + 1);
+  if (cumulative_.empty()) cumulative_.push_back(0);
+  for (std::size_t i = cumulative_.size() - 1; i < buffer_.size(); ++i) {
+    cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
+  }
+  if (dit_ == 0 && static_cast<double>(End()) >= kLookaheadSec * rate_) EstimateSpeed();
+  if (dit_ > 0) Scan(false);
+}
+
+void BeaconSearch::Finish() {
+  if (dit_ == 0) {
+    if (edgeSegments_ == 0 && edges_.size() > static_cast<std::size_t>(10 * rate_)) {
+      edges_.resize(kEdgeSegment, 0);
+      EdgeSegment();
+    }
+    EstimateSpeed();
+  }
+  if (dit_ > 0) Scan(true);
+}
+
+void BeaconSearch::AccumulateEdges(const Complex* z, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) edges_.push_back(std::norm(z[i]));
+  while (edges_.size() >= kEdgeSegment) {
+    EdgeSegment();
+    edges_.erase(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(kEdgeSegment / 2));
+  }
+}
+
+// One spectrum of the keying edges: the envelope, smoothed over a few
+// milliseconds, differenced across its edges, windowed.
+void BeaconSearch::EdgeSegment() {
+  const std::size_t n = kEdgeSegment;
+  const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
+  std::vector<double> s(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) s[i + 1] = s[i] + edges_[i];
+  std::vector<Complex> x(n), y(n);
+  double mean = 0;
+  std::vector<double> d(n, 0);
+  for (std::size_t i = smooth; i + smooth < n; ++i) {
+    const double before = s[i] - s[i - smooth], after = s[i + smooth] - s[i];
+    d[i] = std::abs(after - before);
+    mean += d[i];
+  }
+  mean /= static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = Complex(static_cast<float>((d[i] - mean) * liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(n))), 0);
+  }
+  fftplan plan = fft_create_plan(static_cast<unsigned>(n), reinterpret_cast<liquid_float_complex*>(x.data()),
+                                 reinterpret_cast<liquid_float_complex*>(y.data()), LIQUID_FFT_FORWARD, 0);
+  fft_execute(plan);
+  fft_destroy_plan(plan);
+  double total = 0;
+  for (std::size_t k = 1; k < n / 2; ++k) total += std::norm(y[k]);
+  if (total <= 0) return;
+  for (std::size_t k = 0; k < n / 2; ++k) edgePower_[k] += std::norm(y[k]) / total;
+  ++edgeSegments_;
+}
+
+// The dit rate is the fundamental of the line spectrum of the edges.
+bool BeaconSearch::EstimateSpeed() {
+  if (edgeSegments_ == 0) return false;
+  const double binHz = rate_ / static_cast<double>(kEdgeSegment);
+  const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround(hz / binHz)); };
+  const std::size_t top = std::min(edgePower_.size() - 2, bin(2.2 / kMinDitSec));
+  // Each bin over the mean of its neighbourhood.
+  std::vector<double> norm(top + 2, 0);
+  const std::size_t half = bin(0.6), hole = bin(0.08) + 1;
+  for (std::size_t k = half + 1; k <= top; ++k) {
+    double sum = 0;
+    int count = 0;
+    for (std::size_t j = k - half; j <= std::min(top + 1, k + half); ++j) {
+      if (j + hole > k && j < k + hole) continue;
+      sum += edgePower_[j];
+      ++count;
+    }
+    norm[k] = count > 0 && sum > 0 ? edgePower_[k] * count / sum : 0;
+  }
+  const auto peak = [&](std::size_t k) { return std::max({norm[k - 1], norm[k], norm[k + 1]}); };
+  double best = 0;
+  std::size_t bestBin = 0;
+  for (std::size_t k = bin(1 / kMaxDitSec); k <= bin(1 / kMinDitSec); ++k) {
+    const double score = peak(k) + (2 * k + 1 <= top ? 0.5 * peak(2 * k) : 0);
+    if (score > best) {
+      best = score;
+      bestBin = k;
+    }
+  }
+  if (bestBin == 0) return false;
+  std::size_t k = bestBin;
+  for (std::size_t j = bestBin - 1; j <= bestBin + 1; ++j) {
+    if (edgePower_[j] > edgePower_[k]) k = j;
+  }
+  const double a = edgePower_[k - 1], b = edgePower_[k], c = edgePower_[k + 1];
+  const double d = a - 2 * b + c;
+  const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+  dit_ = rate_ / ((static_cast<double>(k) + offset) * binHz);
+  if (Debug()) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM), line %.1f\n", dit_, Wpm(), best);
+  return true;
+}
+
+std::complex<double> CumulativeAt(const std::vector<std::complex<double>>& c, int64_t base, double t) {
+  const double x = t - static_cast<double>(base);
+  const double maxIndex = static_cast<double>(c.size() - 1);
+  const double clamped = std::clamp(x, 0.0, maxIndex);
+  const std::size_t i = static_cast<std::size_t>(clamped);
+  if (i + 1 >= c.size()) return c.back();
+  const double f = clamped - static_cast<double>(i);
+  return c[i] + (c[i + 1] - c[i]) * f;
+}
+
+Complex BeaconSearch::SlotSum(double from, double to) const {
+  const std::complex<double> s = CumulativeAt(cumulative_, base_, to) - CumulativeAt(cumulative_, base_, from);
+  return Complex(static_cast<float>(s.real()), static_cast<float>(s.imag()));
+}
+
+// Correlation of the slot energies with the "HI HI" pattern (with its
+// silence around it): 1 for a clean match, about 0 (within 0.15) for noise.
+double BeaconSearch::Detection(double start) const {
+  const auto& hi = HiHi();
+  const int total = static_cast<int>(hi.size()) + 2 * kGuardSlots;
+  double se = 0, st = 0, see = 0, stt = 0, set = 0;
+  for (int k = -kGuardSlots; k < total - kGuardSlots; ++k) {
+    const double e = std::norm(SlotSum(start + k * dit_, start + (k + 1) * dit_));
+    const double t = k >= 0 && k < static_cast<int>(hi.size()) && hi[static_cast<std::size_t>(k)] ? 1 : 0;
+    se += e;
+    st += t;
+    see += e * e;
+    stt += t * t;
+    set += e * t;
+  }
+  const double n = total;
+  const double cov = set - se * st / n, ve = see - se * se / n, vt = stt - st * st / n;
+  return ve > 0 ? cov / std::sqrt(ve * vt) : 0;
+}
+
+void BeaconSearch::Scan(bool final) {
+  const double frameSlots = HiHiDataOffset() + kGroups * kMaxGroupSlots + 2 * kGuardSlots;
+  const double step = std::max(1.0, dit_ / 8);
+  const double end = static_cast<double>(End());
+  scanPos_ = std::max(scanPos_, static_cast<double>(base_) + kGuardSlots * dit_);
+  while (true) {
+    const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
+    if (need > end) break;
+    double contrast = Detection(scanPos_);
+    if (contrast < kDetectContrast) {
+      scanPos_ += step;
+      continue;
+    }
+    // The best alignment within a few slots.
+    double best = scanPos_;
+    for (double s = scanPos_ + step; s < scanPos_ + (HiHi().size() + kGuardSlots) * dit_; s += step) {
+      const double c = Detection(s);
+      if (c > contrast) {
+        contrast = c;
+        best = s;
+      }
+    }
+    double frameEnd = 0;
+    if (DecodeAt(best, final, frameEnd)) {
+      scanPos_ = frameEnd + 2 * dit_;
+    } else {
+      scanPos_ = best + dit_;
+    }
+  }
+  // Drop what no frame can need any more.
+  const int64_t keep = static_cast<int64_t>(scanPos_ - (kGuardSlots + 2) * dit_);
+  if (keep > base_) {
+    const std::size_t drop = static_cast<std::size_t>(std::min<int64_t>(keep - base_, static_cast<int64_t>(buffer_.size())));
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
+    cumulative_.erase(cumulative_.begin(), cumulative_.begin() + static_cast<std::ptrdiff_t>(drop));
+    base_ += static_cast<int64_t>(drop);
+  }
+}
+
+namespace {
+
+// Fits the noise and the local key-down level to the slot energies: a mixture
+// of noise slots (exponential energy) and key-down slots (Rician energy), by
+// expectation-maximisation, when known is empty; from known key-down slots
+// otherwise.
+void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit) {
+  const std::size_t n = f.sums.size();
+  std::vector<double> e(n, 0);
+  std::vector<double> observed;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!f.seen[k]) continue;
+    e[k] = std::norm(f.sums[k]) / f.dit;
+    observed.push_back(e[k]);
+  }
+  if (observed.size() < 20) {
+    f.noise = 1;
+    f.u.assign(n, 0);
+    f.rho.assign(n, 0);
+    f.on.assign(n, 0);
+    return;
+  }
+  f.on.assign(n, 0);
+  double noise = 0;
+  if (known != nullptr) {
+    double sum = 0;
+    int count = 0;
+    for (std::size_t k = 0; k < std::min(n, limit); ++k) {
+      if (!f.seen[k]) continue;
+      f.on[k] = (*known)[k];
+      if (!(*known)[k]) {
+        sum += e[k];
+        ++count;
+      }
+    }
+    noise = count > 0 ? sum / count : 1;
+  } else {
+    std::vector<double> sorted = observed;
+    std::sort(sorted.begin(), sorted.end());
+    noise = sorted[sorted.size() * 3 / 10] / 0.357;
+    double rho = std::max(0.5, sorted[sorted.size() * 9 / 10] / noise - 1);
+    double share = 0.4;
+    for (int round = 0; round < 20; ++round) {
+      double w0 = 0, s0 = 0, w1 = 0, s1 = 0;
+      for (std::size_t k = 0; k < n; ++k) {
+        if (!f.seen[k]) continue;
+        const double x = e[k] / noise;
+        const double l1 = std::log(share) - x - rho + LogI0(2 * std::sqrt(rho * x));
+        const double l0 = std::log(1 - share) - x;
+        const double p = 1 / (1 + std::exp(std::clamp(l0 - l1, -50.0, 50.0)));
+        f.on[k] = p;
+        w1 += p;
+        s1 += p * e[k];
+        w0 += 1 - p;
+        s0 += (1 - p) * e[k];
+      }
+      if (w0 < 1 || w1 < 1) break;
+      noise = s0 / w0;
+      rho = std::max(0.05, s1 / w1 / noise - 1);
+      share = std::clamp(w1 / (w0 + w1), 0.05, 0.95);
+    }
+  }
+  f.noise = std::max(noise, 1e-30);
+  f.u.assign(n, 0);
+  for (std::size_t k = 0; k < n; ++k) f.u[k] = e[k] / f.noise;
+  // The key-down level follows the fading: averaged over the key-down slots nearby.
+  f.rho.assign(n, 0);
+  const int w = 40;
+  std::vector<double> cw(n + 1, 0), cx(n + 1, 0);
+  for (std::size_t k = 0; k < n; ++k) {
+    cw[k + 1] = cw[k] + f.on[k];
+    cx[k + 1] = cx[k] + f.on[k] * (f.u[k] - 1);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t lo = k >= static_cast<std::size_t>(w) ? k - w : 0, hi = std::min(n, k + w + 1);
+    const double weight = cw[hi] - cw[lo];
+    f.rho[k] = weight > 2 ? std::max(0.05, (cx[hi] - cx[lo]) / weight) : 0.05;
+  }
+}
+
+// Residual tone offset as a phase turn per slot, from neighbouring key-down slots.
+void FitTurn(FrameSlots& f, const std::vector<char>& known) {
+  const std::size_t n = f.sums.size();
+  std::vector<std::complex<double>> c(n + 1, 0);
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    std::complex<double> d = 0;
+    if (known[k] && known[k + 1] && f.seen[k + 1]) d = std::complex<double>(f.sums[k + 1]) * std::conj(std::complex<double>(f.sums[k]));
+    c[k + 1] = c[k] + d;
+  }
+  c[n] = c[n - 1];
+  f.turn.assign(n, 0);
+  const std::size_t w = 60;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t lo = k >= w ? k - w : 0, hi = std::min(n, k + w + 1);
+    const std::complex<double> d = c[hi] - c[lo];
+    f.turn[k] = std::abs(d) > 0 ? std::arg(d) : 0;
+  }
+}
+
+// Log-likelihood ratios (key-down over silence) of a dit and of a dah starting at each slot.
+void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, std::vector<double>& dah, bool coherent) {
+  const int n = static_cast<int>(f.sums.size());
+  const int count = n - from;
+  dit.assign(static_cast<std::size_t>(std::max(0, count)), 0);
+  dah.assign(dit.size(), 0);
+  for (int j = 0; j < count; ++j) {
+    const std::size_t k = static_cast<std::size_t>(from + j);
+    if (f.seen[k]) {
+      const double rho = f.rho[k];
+      dit[static_cast<std::size_t>(j)] = LogI0(2 * std::sqrt(rho * f.u[k])) - rho;
+    }
+    if (k + 2 < f.sums.size() && f.seen[k] && f.seen[k + 2]) {
+      double value = 0;
+      if (coherent && !f.turn.empty()) {
+        const double t = f.turn[k + 1];
+        const std::complex<double> s = std::complex<double>(f.sums[k]) +
+                                       std::complex<double>(f.sums[k + 1]) * std::polar(1.0, -t) +
+                                       std::complex<double>(f.sums[k + 2]) * std::polar(1.0, -2 * t);
+        const double u = std::norm(s) / (3 * f.dit * f.noise);
+        const double rho = 3 * f.rho[k + 1];
+        value = LogI0(2 * std::sqrt(rho * u)) - rho;
+      } else {
+        for (std::size_t i = k; i < k + 3; ++i) value += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+      }
+      dah[static_cast<std::size_t>(j)] = value;
+    } else {
+      for (std::size_t i = k; i < std::min(f.sums.size(), k + 3); ++i) {
+        if (f.seen[i]) dah[static_cast<std::size_t>(j)] += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+      }
+    }
+  }
+}
+
+struct GroupDecision {
+  int value = -1;
+  double posterior = 0;
+  std::array<double, 16> hiPost{}, loPost{};
+};
+
+struct FrameDecision {
+  std::vector<GroupDecision> groups;
+  std::vector<char> slots;  // key-down slots of the decided frame, from the data start
+  int endSlot = 0;          // one past the last element, from the data start
+  double logZ = 0;
+};
+
+// Forward-backward over the positions of the 23 groups on the slot grid.
+FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<double>& dah) {
+  const int n = static_cast<int>(dit.size());
+  const auto& groups = Groups();
+  // Log-likelihood of each character starting at each slot.
+  std::vector<std::vector<double>> chars(16, std::vector<double>(static_cast<std::size_t>(n + kMaxGroupSlots), 0));
+  for (std::size_t c = 0; c < 16; ++c) {
+    const std::string_view code = kHexMorse[c].code;
+    for (int j = 0; j < n; ++j) {
+      double sum = 0;
+      int at = j;
+      for (char e : code) {
+        if (at < n) sum += e == '-' ? dah[static_cast<std::size_t>(at)] : dit[static_cast<std::size_t>(at)];
+        at += (e == '-' ? kDahSlots : kDitSlots) + kElementGap;
+      }
+      chars[c][static_cast<std::size_t>(j)] = sum;
+    }
+  }
+  const int width = n + 2 * kMaxGroupSlots;
+  const auto groupLl = [&](int v, int j) {
+    const GroupShape& g = groups[static_cast<std::size_t>(v)];
+    return chars[static_cast<std::size_t>(g.hi)][static_cast<std::size_t>(j)] +
+           chars[static_cast<std::size_t>(g.lo)][static_cast<std::size_t>(std::min(j + g.loOffset, n + kMaxGroupSlots - 1))];
+  };
+  // What is still to be gained from slot j on, at most: positions that have
+  // taken in different amounts of the signal compare fairly with it added.
+  std::vector<double> ahead(static_cast<std::size_t>(width) + 1, 0);
+  for (int j = n - 1; j >= 0; --j) ahead[static_cast<std::size_t>(j)] = ahead[static_cast<std::size_t>(j) + 1] + std::max(0.0, std::max(dit[static_cast<std::size_t>(j)], dah[static_cast<std::size_t>(j)] / 3));
+  std::vector<std::vector<double>> alpha(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
+  alpha[0][0] = 0;
+  std::vector<std::vector<int>> alive(kGroups + 1);
+  alive[0] = {0};
+  for (int g = 0; g < kGroups; ++g) {
+    auto& next = alpha[static_cast<std::size_t>(g + 1)];
+    for (int j : alive[static_cast<std::size_t>(g)]) {
+      const double a = alpha[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)];
+      if (j >= n) {  // beyond what was heard: every value alike
+        for (int v = 0; v < 256; ++v) {
+          const int to = std::min(width - 1, j + groups[static_cast<std::size_t>(v)].step);
+          next[static_cast<std::size_t>(to)] = AddLog(next[static_cast<std::size_t>(to)], a);
+        }
+        continue;
+      }
+      for (int v = 0; v < 256; ++v) {
+        const int to = j + groups[static_cast<std::size_t>(v)].step;
+        next[static_cast<std::size_t>(to)] = AddLog(next[static_cast<std::size_t>(to)], a + groupLl(v, j));
+      }
+    }
+    double best = kNegInf;
+    for (int j = 0; j < width; ++j) best = std::max(best, next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < width; ++j) {
+      if (next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)] > best - kPrune) alive[static_cast<std::size_t>(g + 1)].push_back(j);
+      else next[static_cast<std::size_t>(j)] = kNegInf;
+    }
+  }
+  std::vector<std::vector<double>> beta(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
+  FrameDecision d;
+  d.logZ = kNegInf;
+  for (int j : alive[kGroups]) {
+    beta[kGroups][static_cast<std::size_t>(j)] = 0;
+    d.logZ = AddLog(d.logZ, alpha[kGroups][static_cast<std::size_t>(j)]);
+  }
+  d.groups.resize(kGroups);
+  for (int g = kGroups - 1; g >= 0; --g) {
+    std::array<double, 256> post;
+    post.fill(kNegInf);
+    for (int j : alive[static_cast<std::size_t>(g)]) {
+      const double a = alpha[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)];
+      double b = kNegInf;
+      for (int v = 0; v < 256; ++v) {
+        const int to = std::min(width - 1, j + groups[static_cast<std::size_t>(v)].step);
+        const double after = beta[static_cast<std::size_t>(g + 1)][static_cast<std::size_t>(to)];
+        if (after == kNegInf) continue;
+        const double ll = (j >= n ? 0 : groupLl(v, j)) + after;
+        b = AddLog(b, ll);
+        post[static_cast<std::size_t>(v)] = AddLog(post[static_cast<std::size_t>(v)], a + ll);
+      }
+      beta[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)] = b;
+    }
+    GroupDecision& gd = d.groups[static_cast<std::size_t>(g)];
+    double total = kNegInf;
+    for (double p : post) total = AddLog(total, p);
+    for (int v = 0; v < 256; ++v) {
+      const double p = total == kNegInf ? 1.0 / 256 : std::exp(post[static_cast<std::size_t>(v)] - total);
+      gd.hiPost[static_cast<std::size_t>(v >> 4)] += p;
+      gd.loPost[static_cast<std::size_t>(v & 15)] += p;
+      if (p > gd.posterior) {
+        gd.posterior = p;
+        gd.value = v;
+      }
+    }
+    if (gd.value < 0) gd.value = 0;
+  }
+  // The decided frame's key-down slots, group by group.
+  int at = 0;
+  d.slots.assign(static_cast<std::size_t>(width), 0);
+  for (const GroupDecision& gd : d.groups) {
+    const GroupShape& g = groups[static_cast<std::size_t>(gd.value)];
+    std::vector<char> s;
+    AppendCode(kHexMorse[static_cast<std::size_t>(g.hi)].code, s);
+    s.insert(s.end(), kCharGap, 0);
+    AppendCode(kHexMorse[static_cast<std::size_t>(g.lo)].code, s);
+    for (std::size_t i = 0; i < s.size() && at + static_cast<int>(i) < width; ++i) d.slots[static_cast<std::size_t>(at) + i] = s[i];
+    d.endSlot = at + static_cast<int>(s.size());
+    at += g.step;
+  }
+  return d;
+}
+
+}  // namespace
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// The frame's text: each group by its posterior; an unsure group keeps the
+// characters that are sure on their own and writes "?" for the others.
+std::string FrameText(const FrameDecision& d, int& undecided) {
+  std::string line = "HI HI";
+  undecided = 0;
+  for (const GroupDecision& g : d.groups) {
+    line += ' ';
+    if (g.posterior >= kGroupSure) {
+      line += kHexDigits[g.value >> 4];
+      line += kHexDigits[g.value & 15];
+      continue;
+    }
+    for (const auto* post : {&g.hiPost, &g.loPost}) {
+      const auto best = std::max_element(post->begin(), post->end());
+      if (*best >= kCharSure) {
+        line += kHexDigits[best - post->begin()];
+      } else {
+        line += '?';
+        ++undecided;
+      }
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
+  const int dataOffset = HiHiDataOffset();
+  const int slots = kGuardSlots + dataOffset + kGroups * kMaxGroupSlots + kGuardSlots;
+  const auto& hihi = HiHi();
+  const double end = static_cast<double>(End());
+  Lattice lat{start, dit_};
+  FrameSlots f;
+  const auto fill = [&](const Lattice& l) {
+    f.dit = l.dit;
+    f.sums.assign(static_cast<std::size_t>(slots), Complex(0, 0));
+    f.seen.assign(f.sums.size(), 0);
+    for (int i = 0; i < slots; ++i) {
+      const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
+      if (a < static_cast<double>(base_) || b > end) continue;
+      f.sums[static_cast<std::size_t>(i)] = SlotSum(a, b);
+      f.seen[static_cast<std::size_t>(i)] = 1;
+    }
+  };
+  const std::size_t dataIndex = static_cast<std::size_t>(kGuardSlots + dataOffset);
+  std::vector<char> known(static_cast<std::size_t>(slots), 0);
+  const auto knownFrom = [&](const FrameDecision& d) {
+    std::fill(known.begin(), known.end(), 0);
+    for (std::size_t i = 0; i < hihi.size(); ++i) known[kGuardSlots + i] = hihi[i];
+    for (std::size_t i = 0; i + dataIndex < known.size() && i < d.slots.size(); ++i) known[dataIndex + i] = d.slots[i];
+  };
+  std::vector<double> dit, dah;
+  fill(lat);
+  FitLevels(f, nullptr, f.sums.size());
+  MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, false);
+  FrameDecision d = SearchGroups(dit, dah);
+  knownFrom(d);
+  if (Debug()) {
+    int u0 = 0;
+    std::fprintf(stderr, "  first look at %.2f s: noise %.3g %s\n", start / rate_, f.noise, FrameText(d, u0).c_str());
+  }
+
+  // The grid of this frame, refined against the decided key-down slots.
+  const auto agreement = [&](const Lattice& l) {
+    double sum = 0;
+    const int last = kGuardSlots + dataOffset + d.endSlot + 2;
+    for (int i = 0; i < std::min(slots, last); ++i) {
+      const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
+      if (a < static_cast<double>(base_) || b > end) continue;
+      const double e = std::norm(SlotSum(a, b));
+      sum += known[static_cast<std::size_t>(i)] ? e : -e;
+    }
+    return sum;
+  };
+  const auto refine = [&](double Lattice::*field, double span, int steps) {
+    Lattice best = lat;
+    double bestScore = agreement(lat);
+    for (int s = -steps; s <= steps; ++s) {
+      if (s == 0) continue;
+      Lattice l = lat;
+      l.*field += span * s / steps;
+      const double score = agreement(l);
+      if (score > bestScore) {
+        bestScore = score;
+        best = l;
+      }
+    }
+    lat = best;
+  };
+  refine(&Lattice::dit, dit_ * 0.004, 10);
+  refine(&Lattice::start, dit_ * 0.5, 8);
+  refine(&Lattice::dit, dit_ * 0.0004, 5);
+  refine(&Lattice::start, dit_ * 0.06, 3);
+
+  fill(lat);
+  FitLevels(f, &known, dataIndex + static_cast<std::size_t>(d.endSlot + kGuardSlots));
+  FitTurn(f, known);
+  MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, true);
+  d = SearchGroups(dit, dah);
+  knownFrom(d);
+
+  // Is it a beacon frame? Every slot of "HI HI" and of the decided data must
+  // agree with what was heard, by its log-odds.
+  double agree = 0;
+  int counted = 0;
+  const int last = kGuardSlots + dataOffset + d.endSlot;
+  double sure = 0;
+  for (const GroupDecision& g : d.groups) sure += g.posterior / kGroups;
+  for (int i = 0; i < std::min(slots, last); ++i) {
+    if (!f.seen[static_cast<std::size_t>(i)]) continue;
+    const double rho = f.rho[static_cast<std::size_t>(i)];
+    const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+    const double x = known[static_cast<std::size_t>(i)] ? l : -l;
+    agree += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, -50.0, 50.0)));
+    ++counted;
+  }
+  agree = counted > 0 ? agree / counted : -1;
+  double rhoMean = 0;
+  for (int i = 0; i < std::min(slots, last); ++i) rhoMean += f.rho[static_cast<std::size_t>(i)] / std::max(1, std::min(slots, last));
+  const double snrDb = 10 * std::log10(std::max(1e-6, rhoMean / f.dit * rate_ / 3000));
+  int undecided = 0;
+  const std::string line = FrameText(d, undecided);
+  if (Debug()) {
+    std::fprintf(stderr, "frame at %.2f s: agree %.3f sure %.3f snr %.1f dB rho %.2f dit %.3f %s\n", start / rate_, agree,
+                 sure, snrDb, rhoMean, lat.dit, line.c_str());
+  }
+  if (agree < 0.3 || sure < 0.5) return false;
+  (void)final;
+  endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
+  frames_.push_back({line, undecided, lat.start / rate_, snrDb});
+  return true;
+}
+
+}  // namespace mrv::audio

@@ -1,0 +1,66 @@
+// The back end of the listening: the complex baseband around the tone in,
+// the beacon's frames out. The keying speed comes from the spectrum of the
+// keying edges (machine keying puts every edge on one grid of dit slots); each
+// frame is found by its "HI HI" and then decided as a whole: a forward-backward
+// search over every way the 23 groups of two hexadecimal characters can lie
+// on the dit grid gives each group's posterior over its 256 values.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mrv::audio {
+
+using Complex = std::complex<float>;
+
+struct HeardFrame {
+  std::string line;    // "HI HI" and 23 groups, no line end
+  int undecided = 0;   // characters written as "?"
+  double startSec = 0; // where its "HI HI" begins
+  double snrDb = 0;    // key-down tone power over the noise power in 3 kHz
+};
+
+class BeaconSearch {
+ public:
+  explicit BeaconSearch(double rate);  // rate of the baseband in Hz
+  // Appends baseband samples; frames whose whole extent is at hand are decided.
+  void Push(const Complex* z, std::size_t n);
+  // The recording has ended: the rest is decided (a frame cut by the end keeps
+  // "??" for the groups that were not heard).
+  void Finish();
+  const std::vector<HeardFrame>& Frames() const { return frames_; }
+  double Wpm() const;
+
+ private:
+  struct Lattice {
+    double start = 0;  // absolute sample of slot 0 ("HI HI" begins)
+    double dit = 0;    // samples per slot
+  };
+  void AccumulateEdges(const Complex* z, std::size_t n);
+  void EdgeSegment();
+  bool EstimateSpeed();
+  void Scan(bool final);
+  double Detection(double start) const;
+  bool DecodeAt(double start, bool final, double& endSample);
+  Complex Cumulative(double t) const;  // sum of the samples before absolute time t
+  Complex SlotSum(double from, double to) const;
+  int64_t End() const { return base_ + static_cast<int64_t>(buffer_.size()); }
+
+  double rate_;
+  // Baseband kept for the frames still to be decided.
+  std::vector<Complex> buffer_;
+  std::vector<std::complex<double>> cumulative_;  // cumulative_[i] = sum of buffer_[0..i)
+  int64_t base_ = 0;  // absolute index of buffer_[0]
+  double scanPos_ = 0;
+  // Keying speed from the spectrum of the edges of the envelope.
+  std::vector<float> edges_;
+  std::vector<double> edgePower_;
+  int edgeSegments_ = 0;
+  float lastEnvelope_[3] = {0, 0, 0};
+  double dit_ = 0;  // samples per dit slot, 0 while unknown
+  std::vector<HeardFrame> frames_;
+};
+
+}  // namespace mrv::audio

@@ -1,0 +1,53 @@
+// Listening to a recording of FO-29's CW beacon: an audio file in, the
+// telemetry text out, one line a frame ("HI HI" and 23 groups, CR LF), as the
+// file reading of the decoder takes it. Windowless, no Qt.
+//
+// The recording is read twice, in blocks, so memory stays bounded whatever
+// its length: the first pass follows the tone through the spectrum, the second
+// mixes the tone down along that track to a narrow complex baseband, estimates
+// the keying speed, detects with a filter matched to the dit and decides each
+// frame as a whole by a search over the beacon's fixed structure.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace mrv::audio {
+
+struct ListenSummary {
+  int frames = 0;           // frames written
+  int undecided = 0;        // characters written as "?"
+  double toneStartHz = 0;   // tone at the first and the last frame heard
+  double toneEndHz = 0;
+  double wpm = 0;           // keying speed (PARIS words a minute)
+  double snrDb = 0;         // key-down tone power over the noise power in 3 kHz
+};
+
+struct ListenResult {
+  bool readable = false;  // the recording could be read (frames may still be none)
+  std::string error;      // why it could not be read, when !readable
+  std::string text;       // the telemetry text, CR LF lines; empty when no frame was heard
+  ListenSummary summary;
+};
+
+// Called now and then with how far the listening is, 0..100. May be empty.
+using ListenProgress = std::function<void(int percent)>;
+
+// Listens to the recording at path (WAV, FLAC, OGG/Vorbis and whatever else
+// libsndfile reads; any sample rate from 4 kHz, any sample type, channels mixed).
+ListenResult ListenFile(const std::string& path, const ListenProgress& progress = {});
+
+// Listens to a whole recording held in memory (standard input, fuzzing).
+ListenResult ListenBytes(std::string_view bytes, const ListenProgress& progress = {});
+
+// Listens to an opened descriptor; name is used in messages. A descriptor that
+// cannot seek (a pipe) is first copied to a temporary file that is deleted at
+// once, so memory stays bounded. The descriptor is not closed.
+ListenResult ListenFd(int fd, const std::string& name, const ListenProgress& progress = {});
+
+// True when the bytes begin like a recording (RIFF/WAVE, RF64, FLAC, Ogg, AIFF,
+// CAF, Sun/NeXT, W64, ...) and so can never be a telemetry text file.
+bool LooksLikeRecording(std::string_view firstBytes);
+
+}  // namespace mrv::audio

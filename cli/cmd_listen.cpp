@@ -1,0 +1,69 @@
+// moruvex2-cli listen REC [-o FRAMES.txt]: the frames heard in a recording of
+// the beacon, as a telemetry text file (one frame a line, CR LF).
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <optional>
+#include <ostream>
+
+#include "cli.h"
+#include "input.h"
+#include "recording.h"
+#include "render/save_file.h"
+
+namespace mrv::cli {
+
+int RunListen(const Args& args, std::ostream& out, std::ostream& err) {
+  std::string recording;
+  std::optional<std::string> output;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "listen: -o needs the name of the text file");
+      output = args[++i];
+    } else if (arg.rfind("--output=", 0) == 0) {
+      if (arg.size() == 9) return UsageError(err, "listen: -o needs the name of the text file");
+      output = arg.substr(9);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err, "listen: unknown option '" + arg + "'");
+    } else if (recording.empty()) {
+      recording = arg;
+    } else {
+      return UsageError(err, "listen: only one REC is listened to at a time");
+    }
+  }
+  if (recording.empty()) return UsageError(err, "listen: REC is missing");
+
+  InputFile input = InputFile::Open(recording);
+  if (!input.ok()) {
+    input.Report(err);
+    return kExitFailed;
+  }
+  const std::string name = input.DisplayName();
+  const int fd = input.TakeFd();
+  const audio::ListenResult heard = ListenForCli(name, fd, {}, err);
+  if (fd != STDIN_FILENO) close(fd);
+  if (!heard.readable) {
+    err << "moruvex2-cli: " << heard.error << "\n";
+    return kExitFailed;
+  }
+  if (heard.summary.frames == 0) {
+    err << NoFramesMessage(name) << "\n";
+    return kExitFailed;
+  }
+  if (!output) {
+    out << heard.text;
+    return kExitOk;
+  }
+  QString reason;
+  if (!render::SaveFileAtomically(QFile::decodeName(QByteArray::fromStdString(*output)),
+                                  QByteArray::fromStdString(heard.text), &reason)) {
+    err << "moruvex2-cli: " << *output << ": " << reason.toStdString() << "\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace mrv::cli
