@@ -7,10 +7,11 @@
 # window; closing that ends the program with status 0. Skipped (77) where
 # xvfb-run is missing.
 #
-#   open_file_xvfb.sh PATH/TO/moruvex2 SAMPLES-FOLDER
+#   open_file_xvfb.sh PATH/TO/moruvex2 SAMPLES-FOLDER VERSION
 set -euo pipefail
 program=$(realpath "$1")
 samples=$(realpath "$2")
+version=$3  # as project() states it
 here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
@@ -22,10 +23,10 @@ printf 'not telemetry\r\n' > "$work/notes.dat"
 
 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
-  program=$1; here=$2; work=$3
+  program=$1; here=$2; work=$3; version=$4
   probe="python3 $here/../../bench/startup/probe.py"
   unset QT_QPA_PLATFORM
-  main_caption="衛星FO-29 ＣＷテレメトリ解析 Ver3.00"
+  main_caption="衛星FO-29 ＣＷテレメトリ解析 Ver$version"
   results_caption="moruvex2 ＣＷテレメトリ解析"
   failures=0
   fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -93,4 +94,4 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   check "a file that is not telemetry"       refusal ""                 notes.dat
   check "a file that does not exist"         refusal "missing.txt"      missing.txt
   exit $((failures > 0))
-' open-file "$program" "$here" "$work"
+' open-file "$program" "$here" "$work" "$version"
