@@ -25,7 +25,7 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err) {
       continue;
     }
     if (ExitStatus(result) != kExitOk) status = kExitFailed;
-    if (!std::exchange(headerWritten, true)) out << kCsvHeader;
+    if (!std::exchange(headerWritten, true)) out << CsvHeader();
     PrintReadNotes(path, result, store.DataLines, err);
     std::string rows;
     AppendCsvRows(rows, path, store, result);

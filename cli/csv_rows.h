@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "decode/decode_run.h"
 #include "decode/telemetry_store.h"
@@ -11,7 +10,7 @@
 namespace mrv::cli {
 
 // The header line, CR LF included.
-extern const std::string_view kCsvHeader;
+std::string CsvHeader();
 
 // Appends to `out` one row per decoded frame of `result` (the store it
 // filled), with `source` in the first column.

@@ -4,11 +4,11 @@
 // text, the CSV rows and the Shift_JIS bytes of the saved report. Nothing is
 // written to disk.
 #include <QString>
-#include <QStringEncoder>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +17,7 @@
 #include "decode/decode_run.h"
 #include "linegraph/canvas.h"
 #include "linegraph/line_graph.h"
+#include "render/sjis_text.h"
 
 namespace {
 
@@ -87,13 +88,12 @@ class CheckingCanvas final : public mrv::Canvas {
 };
 
 // The bytes that saving a text writes: the text, one CR LF, Shift_JIS. Every
-// text of the system is made of characters that Shift_JIS has.
+// character of the system's texts is in Shift_JIS: none becomes the encoder's
+// "?" for a character it lacks.
 void CheckShiftJis(const std::string& text) {
-  static QStringEncoder encoder("windows-31j");  // opening a converter costs more than a run
-  encoder.resetState();
-  const QByteArray bytes = encoder(QString::fromStdString(text + "\r\n"));
-  Check(!encoder.hasError());
-  Check(bytes.endsWith("\r\n"));
+  const std::optional<QByteArray> bytes = mrv::render::SjisFileBytes(QString::fromStdString(text));
+  Check(bytes.has_value() && bytes->endsWith("\r\n"));
+  Check(bytes->count('?') == static_cast<qsizetype>(std::count(text.begin(), text.end(), '?')));
 }
 
 }  // namespace
