@@ -18,10 +18,13 @@ constexpr int kMaxDataLines = 32767;      // DataLines is a 16-bit count
 constexpr std::size_t kTokenChars = 74;   // characters of a line that hold tokens
 constexpr char32_t kReplacement = 0xFFFD;
 // What the raw text holds of a file that is far larger than any telemetry
-// file: the first characters of every line, and lines only up to a size that
-// a text box still shows at once. A cut is marked with an ellipsis.
+// file: the first characters of every line, and lines only up to a size and
+// a number that a text box still lays out at once (a file of empty lines
+// would otherwise give half a million of them). A cut is marked with an
+// ellipsis.
 constexpr std::size_t kRawLineChars = 4096;
 constexpr std::size_t kRawTextBytes = std::size_t{1} << 20;
+constexpr int kRawTextLines = 2048;
 constexpr std::string_view kCutMark = " \u2026";     // after a line cut short
 constexpr std::string_view kOmittedMark = "\u2026\r\n";  // instead of the lines left out
 
@@ -136,7 +139,8 @@ class LineSplitter {
     } else {
       if (lineChars_ > kRawLineChars) result_.rawText += kCutMark;
       result_.rawText += "\r\n";
-      rawFull_ = result_.rawText.size() >= kRawTextBytes;
+      ++rawLines_;
+      rawFull_ = result_.rawText.size() >= kRawTextBytes || rawLines_ >= kRawTextLines;
     }
     lineChars_ = 0;
     if (row_ < kRows) StoreTokens(row_++);
@@ -198,6 +202,7 @@ class LineSplitter {
   bool inLine_ = false;
   bool headChecked_ = false;
   std::size_t lineChars_ = 0;  // characters of the line being read
+  int rawLines_ = 0;           // lines in the raw text
   bool rawFull_ = false;       // the raw text takes no further lines
   bool omitted_ = false;       // a line has been left out and marked
 };

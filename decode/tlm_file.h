@@ -14,7 +14,8 @@ namespace mrv {
 struct TlmReadResult {
   // Every line read, each followed by CR LF (UTF-8). Of a file far larger than
   // telemetry it holds the first 4096 characters of a line (then " …") and
-  // lines up to about 1 MiB (then a line "…").
+  // lines up to about 1 MiB or 2048 lines, whichever comes first (then a line
+  // "…").
   std::string rawText;
   bool opened = false;     // the file could be opened
   int readError = 0;       // errno of a read that failed (the reading ended there), else 0

@@ -7,10 +7,14 @@
 namespace mrv::render {
 
 // Writes `bytes` into the file at `path`: beside it first, and into its place
-// only when every byte is on disk. A full disk, a missing folder, a protected
-// file or anything but a regular file at `path` (a device, a pipe, a folder)
-// fails and leaves what was there as it was. On failure returns false and,
-// when `reason` is given, sets it to why.
+// only when every byte is on disk. A link is followed (a bounded number of
+// times) and the file it leads to is written; the link stays. A full disk, a
+// missing folder, a link loop, a link into a missing folder, a file whose mode
+// forbids writing (for root: a file that nobody may write) or anything but a
+// regular file (a device, a pipe, a folder) fails and leaves what was there as
+// it was. A file saved over keeps its mode and, where the process may give
+// them, its owner and group. On failure returns false and, when `reason` is
+// given, sets it to why.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 }  // namespace mrv::render

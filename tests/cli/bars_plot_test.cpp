@@ -193,6 +193,21 @@ TEST_F(BarsPlotTest, APictureThatCannotBeWrittenNamesTheFileAndTheReason) {
   EXPECT_EQ(folder.status, 1);
   EXPECT_NE(folder.err.find(Path("folder").string() + ": "), std::string::npos);
 
+  fs::create_symlink("loop-b.bmp", Path("loop-a.bmp"));
+  fs::create_symlink("loop-a.bmp", Path("loop-b.bmp"));
+  const test::ProcessResult loop = Run({"plot", three_, "2", "-o", Path("loop-a.bmp").string()});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.err, "moruvex2-cli: " + Path("loop-a.bmp").string() + ": Too many levels of symbolic links\n");
+  EXPECT_TRUE(fs::is_symlink(Path("loop-a.bmp")));
+  EXPECT_EQ(fs::read_symlink(Path("loop-a.bmp")), "loop-b.bmp");
+
+  const std::string readOnly = Write("read-only.bmp", "old picture");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const test::ProcessResult refused = Run({"plot", three_, "2", "-o", readOnly});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "moruvex2-cli: " + readOnly + ": Permission denied\n");
+  EXPECT_EQ(ReadAll(readOnly), "old picture");
+
   if (::geteuid() != 0) {  // permissions do not hold back root
     fs::create_directory(Path("locked"));
     const std::string existing = Write("locked/old.bmp", "old picture");

@@ -218,25 +218,50 @@ TEST(ReadTlmFile, HugeLineWithoutLineEndIsOneLineShownInPart) {
 }
 
 TEST(ReadTlmFile, RawTextOfAHugeFileStopsAtAboutOneMebibyte) {
+  // Lines of 1000 characters: the size is reached before the number of lines.
+  const std::string line = kSampleLine1 + std::string(1000 - kSampleLine1.size(), 'Z') + "\r\n";
   std::string bytes;
-  for (int i = 0; i < 20000; ++i) bytes += kSampleLine1 + "\r\n";
+  for (int i = 0; i < 2000; ++i) bytes += line;
   TelemetryStore store;
   const TlmReadResult result = ReadAndConvert(store, bytes);
-  EXPECT_EQ(store.DataLines, 20000);  // every line still counts
+  EXPECT_EQ(store.DataLines, 2000);  // every line still counts
   EXPECT_EQ(store.PresentRows(), 50);
   ASSERT_GE(result.rawText.size(), std::size_t{1} << 20);
-  EXPECT_LT(result.rawText.size(), (std::size_t{1} << 20) + 100);
+  EXPECT_LT(result.rawText.size(), (std::size_t{1} << 20) + line.size() + 5);
   // Whole lines, then one line that says the rest is left out.
   const std::size_t lastLine = result.rawText.size() - 5;
   EXPECT_EQ(result.rawText.substr(lastLine), "\u2026\r\n");
   EXPECT_EQ(result.rawText.substr(0, lastLine), bytes.substr(0, lastLine));
 
   // A file that just reaches the size with its last line has nothing left out.
-  const std::size_t lines = ((std::size_t{1} << 20) + 75) / 76;
+  const std::size_t lines = ((std::size_t{1} << 20) + line.size() - 1) / line.size();
   TelemetryStore whole;
-  const std::string exact = bytes.substr(0, lines * 76);
+  const std::string exact = bytes.substr(0, lines * line.size());
   EXPECT_EQ(ReadAndConvert(whole, exact).rawText, exact);
   EXPECT_EQ(ReadAndConvert(whole, exact + "\r\n").rawText, exact + "\u2026\r\n");
+}
+
+TEST(ReadTlmFile, RawTextOfManyShortLinesStopsAt2048Lines) {
+  // Two frames and then 100 000 empty lines: 200 kB, far below the size limit.
+  std::string bytes = kSampleLine1 + "\r\n" + kSampleLine2 + "\r\n";
+  for (int i = 0; i < 100000; ++i) bytes += "\r\n";
+  TelemetryStore store;
+  const TlmReadResult result = ReadAndConvert(store, bytes);
+  EXPECT_EQ(store.DataLines, 32767);  // counted as far as the count goes
+  EXPECT_EQ(store.PresentRows(), 2);
+  std::string expected = kSampleLine1 + "\r\n" + kSampleLine2 + "\r\n";
+  for (int i = 2; i < 2048; ++i) expected += "\r\n";
+  EXPECT_EQ(result.rawText, expected + "\u2026\r\n");
+  EXPECT_LT(result.rawText.capacity(), std::size_t{64} << 10);
+
+  // 2048 lines are shown whole, with no mark.
+  TelemetryStore exact;
+  const std::string lines = kSampleLine1 + "\n" + std::string(2047, '\n');
+  EXPECT_EQ(ReadAndConvert(exact, lines).rawText, kSampleLine1 + "\r\n" + [] {
+    std::string ends;
+    for (int i = 1; i < 2048; ++i) ends += "\r\n";
+    return ends;
+  }());
 }
 
 TEST(ReadTlmFile, MissingFileReadsAsNoLines) {

@@ -16,9 +16,15 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "decode/decode_run.h"
 #include "shell/mrv_cntr.h"
@@ -154,6 +160,38 @@ TEST_F(RoadTest, ARefusedFileShowsNoResults) {
   EXPECT_EQ(ui.messages[0].title, QStringLiteral("moruvex2"));
   EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::Ok);
   ExpectStoreCleared();
+}
+
+TEST_F(RoadTest, AFifoWithoutAWriterIsRefusedAndTheWindowsRespond) {
+  const QString fifo = Path(QStringLiteral("frames.fifo"));
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  // Should the decode wait for a writer, a writer comes after 5 s, so that
+  // the test fails instead of hanging.
+  std::atomic<bool> returned{false}, released{false};
+  std::thread rescue([&] {
+    for (int i = 0; i < 50 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (returned) return;
+    const int fd = open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      released = true;
+      close(fd);
+    }
+  });
+  Script script(ui);
+  script.Then<MrvOpSv>([&](MrvOpSv& c) {
+    c.NowFile->setText(QStringLiteral("frames.fifo"));
+    c.OkFile->click();
+  });
+  main->OpenComd->click();
+  returned = true;
+  rescue.join();
+  EXPECT_FALSE(released) << "the decode waited in open() for a writer";
+  EXPECT_EQ(ui.events, (std::vector<QString>{Show("MrvOpSv"), QStringLiteral("beep"),
+                                             QStringLiteral("message:データが正しくありません。")}));
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(main->isEnabled());
+  main->EndComd->click();
+  EXPECT_TRUE(ui.Ending());
 }
 
 TEST_F(RoadTest, ResultsWithoutAReportRefuseSavePrintAndGraph) {
