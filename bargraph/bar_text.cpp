@@ -1,5 +1,6 @@
 #include "bargraph/bar_text.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,32 +9,30 @@ namespace mrv {
 
 namespace {
 
-// clang-format off
-const std::array<BarItemDef, kItems> kBarItems{{
-  // item menu        caption                         heading                                       single        all          step    |x|    place
-  { 0, "Spi",      "スピン周期",             "スピン周期 (# 1sec)",             "[msec] : ", "[ms] : ", 1000.0, false, 12},
-  { 1, "Sun",      "太陽角",                 "太陽角 (# 5deg)",                 "[deg] : ",  " [d] : ",    5.0, false, 13},
-  { 2, "SunAmp",   "太陽電池発生電流",       "太陽電池発生電流 (# 50mA)",       "[mA] : ",   "[mA] : ",   50.0, false,  1},
-  { 3, "BatAmp",   "バッテリ充放電電流",     "バッテリ充放電電流 (# -20mA)",    "[mA] : ",   "[mA] : ",  -20.0, false,  2},
-  { 4, "BatAVol",  "バッテリ端子電圧",       "バッテリ端子電圧 (# 1V)",         "[V] : ",    " [V] : ",    1.0, false,  3},
-  { 5, "BatBVol",  "バッテリ中間端子電圧",   "バッテリ中間端子電圧 (# 1V)",     "[V] : ",    " [V] : ",    1.0, false,  4},
-  { 6, "BusVol",   "バス電圧",               "バス電圧 (# 1V)",                 "[V] : ",    " [V] : ",    1.0, false,  5},
-  { 7, "AnalWatt", "アナログ送信電力",       "アナログ送信電力 (# 20mW)",       "[mW] : ",   "[mW] : ",   20.0, true,   6},
-  { 8, "KouTemp1", "構体温度１",             "構体温度１ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false,  8},
-  { 9, "KouTemp2", "構体温度２",             "構体温度２ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false,  9},
-  {10, "KouTemp3", "構体温度３",             "構体温度３ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false, 10},
-  {11, "KouTemp4", "構体温度４",             "構体温度４ (# 1C)",               "[C] : ",    " [C] : ",    1.0, false, 11},
-  {12, "BatTemp",  "バッテリセル温度",       "バッテリセル温度 (# 1C)",         "[C] : ",    " [C] : ",    1.0, false,  7},
-}};
-// clang-format on
-
 constexpr const char* kCrLf = "\r\n";
+
+bar_text::ItemTexts MakeTexts(const GraphItemDef& def) {
+  bar_text::ItemTexts texts;
+  texts.heading = std::string(def.caption) + " (# " + def.barScale + ")";
+  texts.unitSingle = std::string("[") + def.unit + "] : ";
+  std::string shortUnit = std::string("[") + def.shortUnit + "]";
+  if (shortUnit.size() < 4) shortUnit.insert(0, 4 - shortUnit.size(), ' ');
+  texts.unitAll = shortUnit + " : ";
+  return texts;
+}
 
 }  // namespace
 
-const std::array<BarItemDef, kItems>& BarGraphItems() { return kBarItems; }
-
 namespace bar_text {
+
+const ItemTexts& TextsOf(int item) {
+  static const std::array<ItemTexts, kItems> texts = [] {
+    std::array<ItemTexts, kItems> all;
+    for (const GraphItemDef& def : GraphItems()) all[static_cast<std::size_t>(def.item)] = MakeTexts(def);
+    return all;
+  }();
+  return texts[static_cast<std::size_t>(item)];
+}
 
 int RoundCount(double quotient) {
   if (std::isnan(quotient)) return 0;
@@ -45,13 +44,13 @@ int RoundCount(double quotient) {
   return static_cast<int>(whole);
 }
 
-int BarCount(const BarItemDef& def, const std::string& valueText, bool allItems) {
+int BarCount(const GraphItemDef& def, const std::string& valueText, bool allItems) {
   double x = ReadValueText(valueText);
-  if (allItems && def.magnitudeInAll) x = std::fabs(x);
-  return RoundCount(x / def.step);
+  if (allItems && def.barMagnitudeInAll) x = std::fabs(x);
+  return RoundCount(x / def.barStep);
 }
 
-std::string RowLine(int row, const std::string& valueText, const char* unit, int count) {
+std::string RowLine(int row, const std::string& valueText, const std::string& unit, int count) {
   std::string line = " ( Data";
   if (row < 9) line += ' ';
   line += std::to_string(row + 1);
@@ -67,14 +66,15 @@ std::string RowLine(int row, const std::string& valueText, const char* unit, int
 
 std::string GphItemText(const TelemetryStore& store, int item) {
   if (item < 0 || item >= kItems) return {};
-  const BarItemDef& def = kBarItems[item];
-  std::string text = def.heading;
+  const GraphItemDef& def = GraphItem(item);
+  const bar_text::ItemTexts& texts = bar_text::TextsOf(item);
+  std::string text = texts.heading;
   text += kCrLf;
   text += kCrLf;
   const int rows = store.PresentRows();
   for (int row = 0; row < rows; ++row) {
-    const std::string& value = ItemValueText(store, def.item, row);
-    text += bar_text::RowLine(row, value, def.unitSingle, bar_text::BarCount(def, value, false));
+    const std::string& value = ItemValueText(store, item, row);
+    text += bar_text::RowLine(row, value, texts.unitSingle, bar_text::BarCount(def, value, false));
   }
   return text;
 }

@@ -80,7 +80,7 @@ Picture FloorPicture(const mrv::TelemetryStore& store) {
         {px(j - 1 - 0.02 * n, -0.02), QString::fromStdString(mrv::GraphNumberLabel(j))});
   }
   p.frameTexts.push_back({px(0.1 * n, -0.1), QString::fromUtf8(mrv::kGraphAxisCaption.data())});
-  p.title = {px(0.3 * n, 1.08), QString::fromUtf8(mrv::LineGraphItems()[2].title)};
+  p.title = {px(0.3 * n, 1.08), QString::fromUtf8(mrv::GraphItem(2).caption)};
   const double max = mrv::ReadValueText(store.MaxValue[2]);
   for (int i = 1; i <= kN; ++i) {
     const QPointF a = px(i - 1, mrv::ReadValueText(store.TlmValue[i - 1][14]) / max);

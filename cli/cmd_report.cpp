@@ -1,8 +1,9 @@
 #include <QString>
-#include <QStringEncoder>
+#include <optional>
 #include <ostream>
 
 #include "cli.h"
+#include "render/sjis_text.h"
 
 namespace mrv::cli {
 
@@ -30,10 +31,13 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
     out << result.report;
     return ExitStatus(result);
   }
-  // The bytes that saving the report writes: the text, one CR LF, Shift_JIS.
-  QStringEncoder encoder("windows-31j");
-  const QByteArray bytes = encoder(QString::fromStdString(result.report + "\r\n"));
-  out.write(bytes.constData(), bytes.size());
+  // The bytes that saving the report writes.
+  const std::optional<QByteArray> bytes = render::SjisFileBytes(QString::fromStdString(result.report));
+  if (!bytes) {
+    err << "moruvex2-cli: this Qt has no Shift_JIS encoder\n";
+    return kExitFailed;
+  }
+  out.write(bytes->constData(), bytes->size());
   return ExitStatus(result);
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli.h"
+#include "mrv_version.h"
 
 int main(int argc, char** argv) {
   using namespace mrv::cli;
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (command == "--version") {
-    std::cout << "moruvex2-cli " << MRV_VERSION_TEXT << "\n";
+    std::cout << "moruvex2-cli " << mrv::kVersionText << "\n";
     return kExitOk;
   }
   int status = kExitUsage;

@@ -6,6 +6,7 @@
 
 #include "byte_bits.h"
 #include "decode_run.h"
+#include "graph_items.h"
 
 namespace mrv {
 
@@ -31,23 +32,22 @@ struct AnalogChannel {
   Conversion conversion;
   std::string_view label;  // 14 characters
   std::string_view unit;
-  int graphItem;           // -1: in the report only
 };
 
 constexpr AnalogChannel kChannels[] = {
-    {12, kGeomagnetic, "\u3000地磁気センサーＺ軸\u3000\u3000\u3000\u3000", " [nT]", -1},
-    {13, kGeomagnetic, "\u3000地磁気センサーＸ軸\u3000\u3000\u3000\u3000", " [nT]", -1},
-    {14, Linear(9.804), "\u3000太陽電池発生電流\u3000\u3000\u3000\u3000\u3000", " [mA]", 2},
-    {15, Affine(19.6, -2000.0), "\u3000バッテリ充放電電流\u3000\u3000\u3000\u3000", " [mA]", 3},
-    {16, Linear(0.10761), "\u3000バッテリ端子電圧\u3000\u3000\u3000\u3000\u3000", " [V]", 4},
-    {17, Linear(0.04817), "\u3000バッテリ中間端子電圧\u3000\u3000\u3000", " [V]", 5},
-    {18, Linear(0.09804), "\u3000バス電圧\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [V]", 6},
-    {19, Affine(6.4997, -98.0863), "\u3000アナログ送信電力\u3000\u3000\u3000\u3000\u3000", " [mW]", 7},
-    {20, kTemperature, "\u3000構体温度１\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 8},
-    {21, kTemperature, "\u3000構体温度２\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 9},
-    {22, kTemperature, "\u3000構体温度３\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 10},
-    {23, kTemperature, "\u3000構体温度４\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]", 11},
-    {24, kTemperature, "\u3000バッテリセル温度\u3000\u3000\u3000\u3000\u3000", " [C]", 12},
+    {12, kGeomagnetic, "\u3000地磁気センサーＺ軸\u3000\u3000\u3000\u3000", " [nT]"},
+    {13, kGeomagnetic, "\u3000地磁気センサーＸ軸\u3000\u3000\u3000\u3000", " [nT]"},
+    {14, Linear(9.804), "\u3000太陽電池発生電流\u3000\u3000\u3000\u3000\u3000", " [mA]"},
+    {15, Affine(19.6, -2000.0), "\u3000バッテリ充放電電流\u3000\u3000\u3000\u3000", " [mA]"},
+    {16, Linear(0.10761), "\u3000バッテリ端子電圧\u3000\u3000\u3000\u3000\u3000", " [V]"},
+    {17, Linear(0.04817), "\u3000バッテリ中間端子電圧\u3000\u3000\u3000", " [V]"},
+    {18, Linear(0.09804), "\u3000バス電圧\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [V]"},
+    {19, Affine(6.4997, -98.0863), "\u3000アナログ送信電力\u3000\u3000\u3000\u3000\u3000", " [mW]"},
+    {20, kTemperature, "\u3000構体温度１\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]"},
+    {21, kTemperature, "\u3000構体温度２\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]"},
+    {22, kTemperature, "\u3000構体温度３\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]"},
+    {23, kTemperature, "\u3000構体温度４\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000", " [C]"},
+    {24, kTemperature, "\u3000バッテリセル温度\u3000\u3000\u3000\u3000\u3000", " [C]"},
 };
 
 // The value text and the whole report line of every byte value of every
@@ -56,6 +56,16 @@ struct ChannelLine {
   std::string value;
   std::string line;
 };
+
+// The GraphItem of every channel, from the item table (-1: in the report only).
+const std::array<int, std::size(kChannels)>& ChannelItems() {
+  static const std::array<int, std::size(kChannels)> items = [] {
+    std::array<int, std::size(kChannels)> all{};
+    for (std::size_t c = 0; c < std::size(kChannels); ++c) all[c] = GraphItemOfColumn(kChannels[c].column).value_or(-1);
+    return all;
+  }();
+  return items;
+}
 
 using ChannelLines = std::array<std::array<ChannelLine, 256>, std::size(kChannels)>;
 
@@ -80,12 +90,13 @@ const ChannelLines& ChannelLineTable() {
 void DecodeAnalog(TelemetryStore& store, int row, std::string& lines) {
   auto& values = store.TlmValue[static_cast<std::size_t>(row)];
   const ChannelLines& table = ChannelLineTable();
+  const auto& items = ChannelItems();
   for (std::size_t c = 0; c < std::size(kChannels); ++c) {
     const AnalogChannel& channel = kChannels[c];
     const ChannelLine& entry = table[c][static_cast<std::size_t>(ByteAt(store, row, channel.column) & 0xFF)];
     SetCell(values[static_cast<std::size_t>(channel.column)], entry.value.data(), entry.value.size());
     lines += entry.line;
-    if (channel.graphItem >= 0) OfferMax(store, channel.graphItem, row, entry.value);
+    if (items[c] >= 0) OfferMax(store, items[c], row, entry.value);
   }
 }
 

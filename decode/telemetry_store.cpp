@@ -137,39 +137,4 @@ void OfferMax(TelemetryStore& store, int k, int row, const std::string& text) {
   if (greater) SetCell(max, text.data(), text.size());
 }
 
-const std::array<GraphItemDef, kItems>& GraphItems() {
-  static const std::array<GraphItemDef, kItems> items{{
-      {0, "スピン周期", ValueSource::Spin, -1, "msec"},
-      {1, "太陽角", ValueSource::Sun, -1, "deg"},
-      {2, "太陽電池発生電流", ValueSource::TlmValue, 14, "mA"},
-      {3, "バッテリ充放電電流", ValueSource::TlmValue, 15, "mA"},
-      {4, "バッテリ端子電圧", ValueSource::TlmValue, 16, "V"},
-      {5, "バッテリ中間端子電圧", ValueSource::TlmValue, 17, "V"},
-      {6, "バス電圧", ValueSource::TlmValue, 18, "V"},
-      {7, "アナログ送信電力", ValueSource::TlmValue, 19, "mW"},
-      {8, "構体温度１", ValueSource::TlmValue, 20, "C"},
-      {9, "構体温度２", ValueSource::TlmValue, 21, "C"},
-      {10, "構体温度３", ValueSource::TlmValue, 22, "C"},
-      {11, "構体温度４", ValueSource::TlmValue, 23, "C"},
-      {12, "バッテリセル温度", ValueSource::TlmValue, 24, "C"},
-  }};
-  return items;
-}
-
-const char* GraphItemCaption(int item) { return GraphItems()[static_cast<std::size_t>(item)].caption; }
-
-const std::string& ItemValueText(const TelemetryStore& store, int item, int row) {
-  const GraphItemDef& def = GraphItems()[static_cast<std::size_t>(item)];
-  const auto r = static_cast<std::size_t>(row);
-  switch (def.source) {
-    case ValueSource::Spin:
-      return store.SpinValue[r];
-    case ValueSource::Sun:
-      return store.SunValue[r];
-    case ValueSource::TlmValue:
-      break;
-  }
-  return store.TlmValue[r][static_cast<std::size_t>(def.column)];
-}
-
 }  // namespace mrv

@@ -65,25 +65,4 @@ double RoundHalfEven(double x);
 // when its text is greater in ordinal character comparison.
 void OfferMax(TelemetryStore& store, int k, int row, const std::string& text);
 
-// ---- GraphItem --------------------------------------------------------------
-
-enum class ValueSource { Spin, Sun, TlmValue };
-
-struct GraphItemDef {
-  int item;              // GraphItem 0 to 12
-  const char* caption;   // the title of the graphs and the value of Title
-  ValueSource source;
-  int column;            // TlmValue column for ValueSource::TlmValue, else -1
-  const char* unit;      // unit as the report writes it
-};
-
-// One row per GraphItem, in GraphItem order.
-const std::array<GraphItemDef, kItems>& GraphItems();
-
-// The caption of GraphItem k (0 to 12).
-const char* GraphItemCaption(int item);
-
-// The 8-character value text of GraphItem `item` for frame `row`.
-const std::string& ItemValueText(const TelemetryStore& store, int item, int row);
-
 }  // namespace mrv

@@ -6,6 +6,7 @@
 
 #include "decode/decode_run.h"
 #include "decode/frame_states.h"
+#include "decode/graph_items.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static mrv::TelemetryStore store;  // one store for the whole run, as in the program

@@ -8,25 +8,6 @@ namespace mrv {
 
 namespace {
 
-// clang-format off
-const std::array<LineGraphItem, kItems> kLineItems{{
-  // item title                      menu entry   menu caption
-  { 0, "スピン周期",             "Spin",     "スピン周期"},
-  { 1, "太陽角",                 "SunAngle", "太陽角"},
-  { 2, "太陽電池発生電流",       "SunAmp",   "太陽電池発生電流"},
-  { 3, "バッテリ充放電電流",     "BatAmp",   "バッテリー充放電電流"},
-  { 4, "バッテリ端子電圧",       "BatAVol",  "バッテリ端子電圧"},
-  { 5, "バッテリ中間端子電圧",   "BatBVol",  "バッテリ中間端子電圧"},
-  { 6, "バス電圧",               "BusVol",   "バス電圧"},
-  { 7, "アナログ送信電力",       "AnalWatt", "アナログ送信電力"},
-  { 8, "構体温度１",             "KouTemp1", "構体温度１"},
-  { 9, "構体温度２",             "KouTemp2", "構体温度２"},
-  {10, "構体温度３",             "KouTemp3", "構体温度３"},
-  {11, "構体温度４",             "KouTemp4", "構体温度４"},
-  {12, "バッテリセル温度",       "ButTemp",  "バッテリセル温度"},
-}};
-// clang-format on
-
 constexpr int kRatioTicks = 10;
 constexpr double kTitlePoints = 12.0;
 constexpr double kLabelPoints = 10.0;
@@ -34,8 +15,8 @@ constexpr int kCurvePenWidth = 3;
 
 bool DrawableFrames(int n) { return n >= 1 && n <= kRows - 1; }
 
-double FrameValue(const TelemetryStore& store, const LineGraphItem& def, int frame) {
-  return ReadValueText(ItemValueText(store, def.item, frame));
+double FrameValue(const TelemetryStore& store, int item, int frame) {
+  return ReadValueText(ItemValueText(store, item, frame));
 }
 
 // What the values of frames 0 to n are divided by. MaxValue is the greatest
@@ -43,22 +24,20 @@ double FrameValue(const TelemetryStore& store, const LineGraphItem& def, int fra
 // have both signs it is a short negative text, and the curve would leave the
 // picture, so the largest absolute value divides them instead and every ratio
 // keeps its sign between -1 and 1.
-double GraphDivisor(const TelemetryStore& store, const LineGraphItem& def, int n) {
+double GraphDivisor(const TelemetryStore& store, int item, int n) {
   bool positive = false;
   bool negative = false;
   double largest = 0.0;
   for (int frame = 0; frame <= n; ++frame) {
-    const double v = FrameValue(store, def, frame);
+    const double v = FrameValue(store, item, frame);
     positive = positive || v > 0.0;
     negative = negative || v < 0.0;
     largest = std::max(largest, std::fabs(v));
   }
-  return positive && negative ? largest : ReadValueText(store.MaxValue[def.item]);
+  return positive && negative ? largest : ReadValueText(store.MaxValue[item]);
 }
 
 }  // namespace
-
-const std::array<LineGraphItem, kItems>& LineGraphItems() { return kLineItems; }
 
 std::string GraphNumberLabel(double value) {
   char digits[40];
@@ -100,21 +79,20 @@ void DrawGraphFrame(Canvas& canvas, int n) {
 
 void DrawGraphCurve(Canvas& canvas, int item, int n, const TelemetryStore& store) {
   if (item < 0 || item >= kItems || !DrawableFrames(n)) return;
-  const LineGraphItem& def = kLineItems[item];
   const double w = n;
 
   canvas.SetPenColor(kColorBlack);
   canvas.SetFontBold(true);
   canvas.SetFontSize(kTitlePoints);
-  canvas.DrawText(w / 2 - 0.2 * w, 1.08, def.title);
+  canvas.DrawText(w / 2 - 0.2 * w, 1.08, GraphItem(item).caption);
   canvas.SetFontBold(false);
   canvas.SetFontSize(kLabelPoints);
 
   canvas.SetPenWidth(kCurvePenWidth);
-  const double maximum = GraphDivisor(store, def, n);
+  const double maximum = GraphDivisor(store, item, n);
   const double radius = 0.01 * w;
   auto ratio = [&](int frame) {
-    return maximum == 0.0 ? 0.0 : FrameValue(store, def, frame) / maximum;
+    return maximum == 0.0 ? 0.0 : FrameValue(store, item, frame) / maximum;
   };
   for (int i = 1; i <= n; ++i) {
     canvas.SetPenColor(kColorLightRed);
@@ -124,13 +102,6 @@ void DrawGraphCurve(Canvas& canvas, int item, int n, const TelemetryStore& store
     canvas.DrawLine(i - 1, y0, i, y1);
     canvas.DrawCircle(i, y1, radius);
   }
-}
-
-std::optional<int> FindGraphItemByTitle(std::string_view title) {
-  for (const LineGraphItem& def : kLineItems) {
-    if (title == def.title) return def.item;
-  }
-  return std::nullopt;
 }
 
 }  // namespace mrv

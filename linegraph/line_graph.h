@@ -8,21 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "decode/graph_items.h"
 #include "decode/telemetry_store.h"
 #include "linegraph/canvas.h"
 
 namespace mrv {
-
-// One row per GraphItem, in GraphItem order. The maximum of every row is
-// MaxValue(item).
-struct LineGraphItem {
-  int item;                 // GraphItem 0 to 12
-  const char* title;        // printed over the curve and compared by FindGraphItemByTitle
-  const char* menuEntry;    // entry of the line graph window's item menu
-  const char* menuCaption;  // its caption
-};
-
-const std::array<LineGraphItem, kItems>& LineGraphItems();
 
 inline constexpr std::string_view kGraphAxisCaption =
     "縦軸：最大値に対する比率、\u3000横軸：データ数";
@@ -33,14 +23,11 @@ inline constexpr std::string_view kGraphAxisCaption =
 // 1 <= n <= 49.
 void DrawGraphFrame(Canvas& canvas, int n);
 
-// The item's title in bold 12 points, then its curve of frames 0 to n in red
+// The item's caption in bold 12 points, then its curve of frames 0 to n in red
 // with a marker at both ends of every segment. Draws in the coordinates that
 // DrawGraphFrame set. Leaves the pen 3 pixels wide and light red and the font
 // not bold at 10 points. Draws nothing unless 0 <= item <= 12 and 1 <= n <= 49.
 void DrawGraphCurve(Canvas& canvas, int item, int n, const TelemetryStore& store);
-
-// The GraphItem whose title equals `title` exactly, or none.
-std::optional<int> FindGraphItemByTitle(std::string_view title);
 
 // A number label: the number with at most 15 significant digits and no
 // trailing zeros, a space (or the minus sign) before it and a space after.

@@ -198,7 +198,7 @@ def antenna_lines(body, antennas, front, width, colour, tip_radius):
 
 # The antennas: four whips from the lower corners, spread like a skirt, and a
 # short one standing up from the top face.
-def antenna_specs(top_length, whip_length):
+def antenna_parts(top_length, whip_length):
     b = 1.0 + SQRT2
     antennas = []
     for sx, sz in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
@@ -215,7 +215,7 @@ def satellite_svg():
            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">' % (w, h, w, h),
            '<!-- moruvex2: the satellite, a 26-faced body covered with solar cells, with its antennas. -->',
            '<rect width="%d" height="%d" fill="#a4a4a4"/>' % (w, h)]
-    antennas = antenna_specs(top_length=1.2, whip_length=2.6)
+    antennas = antenna_parts(top_length=1.2, whip_length=2.6)
     out += antenna_lines(body, antennas, front=False, width=1.3, colour="#5a5a60", tip_radius=0)
     for kind, tn, ring in body.visible_faces():
         if kind == "square":
@@ -250,7 +250,7 @@ def icon_svg():
            '<path d="M12.5 31 C14 30.2 16 30.6 15.5 33 L12 33 Z" fill="#2f9e3a"/>',
            '</g>']
     body = Body(cx=16, cy=10, scale=2.7, yaw=math.radians(22), pitch=math.radians(14), roll=math.radians(-6))
-    antennas = antenna_specs(top_length=0.8, whip_length=1.7)
+    antennas = antenna_parts(top_length=0.8, whip_length=1.7)
     out += antenna_lines(body, antennas, front=False, width=0.9, colour="#9a9aa8", tip_radius=0)
     for kind, tn, ring in body.visible_faces():
         if kind == "square":

@@ -44,7 +44,7 @@ HelpDialog::HelpDialog(QWidget* parent, const QString& caption, int width, int h
   ui::SetOuterSizeTwips(this, width, height);
 }
 
-QLabel* HelpDialog::AddLabel(QWidget* parent, const LabelSpec& row) {
+QLabel* HelpDialog::AddLabel(QWidget* parent, const LabelRow& row) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(row.name));
   label->setTextFormat(Qt::PlainText);  // blanks stay as they are
@@ -56,7 +56,7 @@ QLabel* HelpDialog::AddLabel(QWidget* parent, const LabelSpec& row) {
   return label;
 }
 
-QWidget* HelpDialog::AddHorizontalLine(QWidget* parent, const LineSpec& row) {
+QWidget* HelpDialog::AddHorizontalLine(QWidget* parent, const LineRow& row) {
   QWidget* line = BlackBox(parent, row.name);
   const int left = ui::Twips(row.x1);
   line->setGeometry(left, ui::Twips(row.y), ui::Twips(row.x2) - left + 1, 1);

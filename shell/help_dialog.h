@@ -22,7 +22,7 @@ class HelpDialog : public QDialog {
  public:
   // What the windows' tables describe; places and sizes in twips.
   enum class Align { Left, Centre };
-  struct LabelSpec {
+  struct LabelRow {
     const char* name;
     QString text;
     int left, top, width, height;  // within the label's parent
@@ -31,7 +31,7 @@ class HelpDialog : public QDialog {
     Align align = Align::Left;
     bool wrap = false;
   };
-  struct LineSpec {
+  struct LineRow {
     const char* name;
     int x1, x2, y;  // from x1 to x2 at y, within the line's parent
   };
@@ -44,11 +44,11 @@ class HelpDialog : public QDialog {
   // program's icon and the window font "ＭＳ ゴシック" at `points`.
   HelpDialog(QWidget* parent, const QString& caption, int width, int height, double points);
 
-  QLabel* AddLabel(QWidget* parent, const LabelSpec& row);
+  QLabel* AddLabel(QWidget* parent, const LabelRow& row);
 
   // A straight 1-pixel black line from x1 to x2 at y (twips, within its
   // parent), drawn over the labels it touches.
-  QWidget* AddHorizontalLine(QWidget* parent, const LineSpec& row);
+  QWidget* AddHorizontalLine(QWidget* parent, const LineRow& row);
 
   // An etched frame without caption (Frame1), at twips in the window.
   QFrame* AddFrame(int left, int top, int width, int height);

@@ -14,7 +14,9 @@
 #include <QPushButton>
 
 #include "shell/open_road.h"
+#include "mrv_version.h"
 #include "shell/ui/controls.h"
+#include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 
 #include "shell/mrv_hlfo.h"
@@ -25,7 +27,8 @@ namespace mrv {
 
 namespace {
 
-const ui::WindowSpec kWindow{"MrvCntr", "衛星FO-29 ＣＷテレメトリ解析 Ver3.00", 6885, 4995, 11.25, true};
+// The caption ends in the version: "衛星FO-29 ＣＷテレメトリ解析 Ver" + version.
+const ui::WindowDef kWindow{"MrvCntr", "衛星FO-29 ＣＷテレメトリ解析 Ver", 6885, 4995, 11.25, true};
 
 const ui::ControlRow kControls[] = {
     {"OpenComd", ui::ControlKind::Button, "データファイルの選択", 420, 600, 2790, 795, 11.25},
@@ -43,7 +46,7 @@ const char* const kPatterns[] = {"*.*", "*.txt", "*.wav;*.flac;*.ogg"};
 // Four blanks, the product and version, sixty blanks: 80 characters, so that
 // "Help" stands far to the right.
 QString ProductMenuCaption() {
-  return QString(4, QLatin1Char(' ')) + QStringLiteral("moruvex2 Ver3.00") + QString(60, QLatin1Char(' '));
+  return QString(4, QLatin1Char(' ')) + QStringLiteral("moruvex2 Ver") + ui::FromUtf8(kVersionText) + QString(60, QLatin1Char(' '));
 }
 
 // The menu bar's face: the proportional Japanese face, as desktop menus use,
@@ -103,6 +106,7 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
 
   // The window takes its size with the menu bar in place.
   ui::SetUpWindow(this, kWindow);
+  setWindowTitle(windowTitle() + ui::FromUtf8(kVersionText));
   // Where the face is wider than expected, the product entry gives up
   // trailing blanks rather than pushing "Help" out of the bar.
   const QFontMetrics metrics(bar->font());

@@ -14,7 +14,7 @@ namespace mrv {
 
 namespace {
 
-const ui::WindowSpec kWindow{"MrvDecd", "moruvex2 ＣＷテレメトリ解析", 9885, 7605, 9.75};
+const ui::WindowDef kWindow{"MrvDecd", "moruvex2 ＣＷテレメトリ解析", 9885, 7605, 9.75};
 
 const ui::ControlRow kControls[] = {
     {"Label1", ui::ControlKind::Label, "ファイル名：", 540, 360, 1815, 315, 11.25},
@@ -30,8 +30,6 @@ const ui::ControlRow kControls[] = {
     {"Command2", ui::ControlKind::Button, "終了", 8460, 6540, 1095, 705, 11.25},
 };
 
-constexpr char kTitle[] = "moruvex2";
-constexpr char kNoReport[] = "開始ボタンを先に押して下さい。";
 
 }  // namespace
 
@@ -59,6 +57,8 @@ MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   ui::SetColours(Text2, ui::ButtonFaceColour());
   ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
   ui::SetCancelButton(this, NoFile);
+  ui::ShowPath(TlmFile, context_.ResultsPath());
+  connect(&context_, &ShellContext::resultsPathChanged, this, [this](const QString& path) { ui::ShowPath(TlmFile, path); });
 
   connect(SaveComd, &QPushButton::clicked, this, &MrvDecd::OnSave);
   connect(PrntComd, &QPushButton::clicked, this, &MrvDecd::OnPrint);
@@ -71,14 +71,6 @@ MrvDecd::~MrvDecd() = default;
 
 MrvDecd::Outcome MrvDecd::Show() {
   return context_.ui.ShowModal(*this) == BackToChooser ? BackToChooser : Closed;
-}
-
-void MrvDecd::SetPath(const QString& path) {
-  path_ = path;
-  QString shown = path;
-  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
-  TlmFile->setText(shown);
-  TlmFile->setToolTip(path);
 }
 
 void MrvDecd::SetRawText(const QString& text) {
@@ -94,7 +86,7 @@ void MrvDecd::SetReport(const QString& text) {
 bool MrvDecd::HasReport() {
   if (context_.ui.Ending()) return false;
   if (!report_.isEmpty()) return true;
-  ui::Refuse(context_.ui, QString::fromUtf8(kTitle), QString::fromUtf8(kNoReport));
+  ui::Refuse(context_.ui, ui::msg::kTitle, ui::msg::kNoReport);
   return false;
 }
 
@@ -102,9 +94,7 @@ void MrvDecd::OnSave() {
   if (!HasReport()) return;
   MrvOpSv chooser(context_, this);
   chooser.Prepare(QString::fromLatin1(chooser::kSave));
-  chooser.Bind({.setPath = [this](const QString& path) { SetPath(path); },
-                .text = [this] { return report_; },
-                .handName = nullptr});
+  chooser.SetTextToWrite(report_);
   chooser.Show();
 }
 
@@ -116,7 +106,7 @@ void MrvDecd::OnPrint() {
 void MrvDecd::OnGraph() {
   if (!HasReport()) return;
   if (context_.showGraph) {
-    context_.showGraph(*this);
+    context_.showGraph();
   } else {
     context_.ui.Beep();
   }

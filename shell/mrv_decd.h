@@ -25,9 +25,9 @@ class MrvDecd final : public QDialog {
 
   Outcome Show();
 
-  // The path label TlmFile.
-  void SetPath(const QString& path);
-  const QString& Path() const { return path_; }
+  // The path label TlmFile, which shows the context's results path.
+  void SetPath(const QString& path) { context_.SetResultsPath(path); }
+  const QString& Path() const { return context_.ResultsPath(); }
   // The raw-data box Text2 and the report box Text1, with their CR LF.
   void SetRawText(const QString& text);
   void SetReport(const QString& text);
@@ -55,7 +55,6 @@ class MrvDecd final : public QDialog {
   void OnBack();
 
   ShellContext& context_;
-  QString path_;
   QString raw_;
   QString report_;
 };

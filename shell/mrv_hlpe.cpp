@@ -12,7 +12,7 @@ namespace {
 const QColor kLightYellow(255, 255, 192);
 
 // The panel's lines, in twips within the panel.
-constexpr HelpDialog::LineSpec kLines[] = {
+constexpr HelpDialog::LineRow kLines[] = {
     {"Line1", 300, 7500, 1170},
     {"Line2", 300, 7500, 1500},
     {"Line3", 300, 7440, 2160},
@@ -28,7 +28,7 @@ MrvHlpe::MrvHlpe(QWidget* parent) : HelpDialog(parent, QStringLiteral("moruvex2 
   ui::PlaceTwips(panel, 240, 240, 7935, 3795);
 
   // name, text, left, top, width, height (twips within the panel), points, bold, alignment, wrap
-  const LabelSpec labels[] = {
+  const LabelRow labels[] = {
       {"Label1", QStringLiteral("受信データの加工例"), 2880, 360, 2055, 255, 0, false, Align::Centre},
       {"Label2", QStringLiteral("１行(23個の二桁の16進数)の場合  (sample0.txt)"), 300, 900, 4815, 255, 0},
       {"Label3", QStringLiteral("HI HI A6 07 81 77 00 9C FD CD 0C 42 79 5D 7B 47 91 8E 9C 69 C5 C3 C4 C4 BF"),
@@ -44,10 +44,10 @@ MrvHlpe::MrvHlpe(QWidget* parent) : HelpDialog(parent, QStringLiteral("moruvex2 
                       "詳細については  moruvex2.txt を参照して下さい。"),
        360, 3000, 6975, 630, 0, false, Align::Left, true},
   };
-  for (const LabelSpec& row : labels) FillBackground(AddLabel(panel, row), kLightYellow);
+  for (const LabelRow& row : labels) FillBackground(AddLabel(panel, row), kLightYellow);
 
   AddOutline(panel, "Shape1", 2880, 300, 2175, 285);
-  for (const LineSpec& line : kLines) AddHorizontalLine(panel, line);
+  for (const LineRow& line : kLines) AddHorizontalLine(panel, line);
 
   AddOkButton(7320, 4200, 855, 375, 9.75);
   FinishLayout();

@@ -11,7 +11,7 @@
 namespace mrv {
 
 namespace {
-const ui::WindowSpec kWindow{"MrvIndi", "Indicator", 3480, 1395, 9};
+const ui::WindowDef kWindow{"MrvIndi", "Indicator", 3480, 1395, 9};
 
 // Label4's width is set by the run; its table width is the full bar.
 const ui::ControlRow kControls[] = {

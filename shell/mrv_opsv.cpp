@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include "render/save_file.h"
-#include <QStringEncoder>
 #include <QStyle>
 
+#include "render/save_file.h"
+#include "render/sjis_text.h"
 #include "shell/ui/controls.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
@@ -21,7 +21,7 @@ namespace mrv {
 
 namespace {
 
-const ui::WindowSpec kWindow{"MrvOpSv", "moruvex2 ファイル OPEN / SAVE", 7590, 5595, 11.25, true};
+const ui::WindowDef kWindow{"MrvOpSv", "moruvex2 ファイル OPEN / SAVE", 7590, 5595, 11.25, true};
 
 const ui::ControlRow kControls[] = {
     {"Drive1", ui::ControlKind::DropDown, "", 240, 360, 2715, 315, 0},
@@ -55,9 +55,6 @@ const ModeRow* FindMode(const QString& tag) {
   return nullptr;
 }
 
-constexpr char kTitle[] = "moruvex2";
-constexpr char kOverwriteQuestion[] = "上書き保存しますか？";
-constexpr char kSaveFailed[] = "ファイルを保存できませんでした。";
 
 // A file pattern as the file list understands it: patterns separated by ";",
 // letters of either case, and "*.*" for every file, with or without a dot.
@@ -93,10 +90,8 @@ QString ComposeFullPath(const QString& directory, const QString& name) {
 }
 
 bool WriteSjisTextFile(const QString& path, const QString& text) {
-  QStringEncoder encoder("windows-31j");
-  if (!encoder.isValid()) return false;
-  const QByteArray bytes = encoder.encode(text + QStringLiteral("\r\n"));
-  return render::SaveFileAtomically(path, bytes);
+  const std::optional<QByteArray> bytes = render::SjisFileBytes(text);
+  return bytes && render::SaveFileAtomically(path, *bytes);
 }
 
 MrvOpSv::MrvOpSv(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {
@@ -271,7 +266,8 @@ void MrvOpSv::OnOk() {
   context_.ui.SetCurrentDirectory(directory_);
   if (name.startsWith(QLatin1Char('*'))) return;
   fullPath_ = ComposeFullPath(directory_, name);
-  if (binding_.setPath) binding_.setPath(fullPath_);
+  name_ = name;
+  context_.SetResultsPath(fullPath_);
 
   if (tag_ == QLatin1String(chooser::kOpen)) {
     done(Confirmed);
@@ -281,20 +277,16 @@ void MrvOpSv::OnOk() {
   const bool hands = tag_ == QLatin1String(chooser::kOres);
   if (!writes && !hands) return;
   if (name == SelectedFileName()) {
-    const ui::Answer answer = context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(kOverwriteQuestion),
-                                                     ui::Buttons::YesNo);
+    const ui::Answer answer = ui::Tell(context_.ui, ui::msg::kTitle, ui::msg::kOverwrite, ui::Buttons::YesNo);
     if (context_.ui.Ending() || answer == ui::Answer::No) return;
   }
   if (writes) {
-    const QString text = binding_.text ? binding_.text() : QString();
-    if (!WriteSjisTextFile(fullPath_, text)) {
+    if (!WriteSjisTextFile(fullPath_, text_)) {
       // The chooser stays open with the name as typed, so that another
       // folder or name can be tried; the old file is untouched.
-      ui::Refuse(context_.ui, QString::fromUtf8(kTitle), QString::fromUtf8(kSaveFailed));
+      ui::Refuse(context_.ui, ui::msg::kTitle, ui::msg::kSaveFailed);
       return;
     }
-  } else if (binding_.handName) {
-    binding_.handName(name);
   }
   done(Confirmed);
 }

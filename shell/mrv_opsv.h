@@ -4,9 +4,11 @@
 //            once the chooser has closed: Show() returns Confirmed);
 //   "SAVE"   the report text is written into the named file;
 //   "GRAPH"  the bar graph text is written into the named file;
-//   "ORES"   the typed name is handed to the line graph window.
-// The opener prepares the chooser (Prepare), binds what the mode reads and
-// writes (Bind), and shows it (Show).
+//   "ORES"   the typed name is what the line graph window saves into (Name()).
+// Every "ＯＫ" that gets as far as composing a full path makes it the results
+// window's path (ShellContext::SetResultsPath). The opener prepares the
+// chooser (Prepare), gives it the text to write in "SAVE" and "GRAPH" mode
+// (SetTextToWrite), and shows it (Show).
 #pragma once
 
 #include <QDialog>
@@ -51,17 +53,6 @@ class MrvOpSv final : public QDialog {
  public:
   enum Outcome { Back = 0, Confirmed = 1 };
 
-  // What the chooser writes into, or reads from, the windows around it.
-  struct Binding {
-    // The results window's path label TlmFile: receives the full path on
-    // every "ＯＫ" that gets that far, in every mode.
-    std::function<void(const QString& fullPath)> setPath;
-    // "SAVE", "GRAPH": the text written into the named file.
-    std::function<QString()> text;
-    // "ORES": receives the typed name (the line graph window's NowFile).
-    std::function<void(const QString& name)> handName;
-  };
-
   MrvOpSv(ShellContext& context, QWidget* owner);
   ~MrvOpSv() override;
 
@@ -69,7 +60,8 @@ class MrvOpSv final : public QDialog {
   // the main window's file type box, and the colours of the mode.
   void Prepare(const QString& tag);
   void Prepare(const QString& tag, const QString& caption);
-  void Bind(Binding binding) { binding_ = std::move(binding); }
+  // "SAVE", "GRAPH": the text written into the named file.
+  void SetTextToWrite(const QString& text) { text_ = text; }
   // Shows the chooser modally; Confirmed after an "ＯＫ" that closed it.
   Outcome Show();
 
@@ -78,8 +70,9 @@ class MrvOpSv final : public QDialog {
   // The directory that Dir1 and File1 show.
   const QString& Directory() const { return directory_; }
   void SetDirectory(const QString& path);
-  // The full path composed by the last "ＯＫ".
+  // The full path composed by the last "ＯＫ", and the name as typed.
   const QString& FullPath() const { return fullPath_; }
+  const QString& Name() const { return name_; }
 
   QComboBox* Drive1 = nullptr;
   QListWidget* Dir1 = nullptr;
@@ -105,7 +98,8 @@ class MrvOpSv final : public QDialog {
   QString SelectedFileName() const;
 
   ShellContext& context_;
-  Binding binding_;
+  QString text_;
+  QString name_;
   QString tag_;
   QString pattern_ = QStringLiteral("*.*");
   QString directory_;

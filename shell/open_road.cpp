@@ -51,24 +51,16 @@ void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvD
 void RunOpenRoad(ShellContext& context, QWidget* owner) {
   ui::UiServices& ui = context.ui;
   while (!ui.Ending()) {
-    // The results window is made, hidden, when the chooser first names a file.
-    std::unique_ptr<MrvDecd> results;
     QString path;
     {
+      // Its "ＯＫ" makes the chosen file the results window's path.
       MrvOpSv chooser(context, owner);
       chooser.Prepare(QString::fromLatin1(chooser::kOpen));
-      chooser.Bind({.setPath =
-                        [&](const QString& fullPath) {
-                          if (!results) results = std::make_unique<MrvDecd>(context, owner);
-                          results->SetPath(fullPath);
-                        },
-                    .text = nullptr,
-                    .handName = nullptr});
-      if (chooser.Show() != MrvOpSv::Confirmed || ui.Ending()) return;  // "戻る": results discarded
+      if (chooser.Show() != MrvOpSv::Confirmed || ui.Ending()) return;  // "戻る"
       path = chooser.FullPath();
     }
-    if (!results) return;
-    results->SetReport(QString());
+    // The results window, hidden until the decode run has filled it.
+    auto results = std::make_unique<MrvDecd>(context, owner);
     DecodeInto(context, owner, path, *results);
     // A refused file leaves the report empty: back at the main window.
     if (ui.Ending() || results->Report().isEmpty()) return;

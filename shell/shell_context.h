@@ -1,8 +1,10 @@
 // What every window of the program shares: the user-interface services, the
-// one decoded telemetry store, the main window's file type pattern, and the
-// hook through which the results window opens the bar graph window.
+// one decoded telemetry store, the main window's file type pattern, the path
+// the results window shows, and the hook through which the results window
+// opens the bar graph window.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -12,10 +14,12 @@
 
 namespace mrv {
 
-class MrvDecd;
+class ShellContext final : public QObject {
+  Q_OBJECT
 
-struct ShellContext {
-  ShellContext(ui::UiServices& services, TelemetryStore& decoded) : ui(services), store(decoded) {}
+ public:
+  ShellContext(ui::UiServices& services, TelemetryStore& decoded);
+  ~ShellContext() override;
 
   ui::UiServices& ui;
   TelemetryStore& store;
@@ -24,7 +28,19 @@ struct ShellContext {
   std::function<QString()> filePattern = [] { return QStringLiteral("*.*"); };
   // "グラフ" of the results window: shows the bar graph window above it. While
   // it is empty, "グラフ" only beeps.
-  std::function<void(MrvDecd& results)> showGraph;
+  std::function<void()> showGraph;
+
+  // The path of the results window's label TlmFile: the file chosen for
+  // decoding, then the full path of every later "ＯＫ" of a file chooser that
+  // gets that far. The bar graph window shows it when it opens.
+  const QString& ResultsPath() const { return resultsPath_; }
+  void SetResultsPath(const QString& path);
+
+ signals:
+  void resultsPathChanged(const QString& path);
+
+ private:
+  QString resultsPath_;
 };
 
 }  // namespace mrv

@@ -15,7 +15,6 @@
 #include "bargraph/bar_text.h"
 #include "linegraph/window/item_menu.h"
 #include "linegraph/window/mrv_ores.h"
-#include "shell/mrv_decd.h"
 #include "shell/mrv_opsv.h"
 #include "shell/print_service.h"
 #include "shell/ui/controls.h"
@@ -26,7 +25,7 @@ namespace mrv {
 
 namespace {
 
-const ui::WindowSpec kWindow{"MrvGrph", "moruvex2 棒グラフ表示", 9885, 7320, 9.75};
+const ui::WindowDef kWindow{"MrvGrph", "moruvex2 棒グラフ表示", 9885, 7320, 9.75};
 
 const ui::ControlRow kControls[] = {
     {"TlmFile", ui::ControlKind::BorderLabel, "", 420, 240, 4635, 495, 0},
@@ -45,11 +44,6 @@ constexpr char kAllCaption[] = "   全項目表示(&A)";
 constexpr char kItemsCaption[] = "項目別選択(&S)";
 constexpr char kLineCaption[] = "折れ線(&L)";
 
-constexpr char kTitle[] = "moruvex2";
-constexpr char kAskLineGraph[] = "折れ線グラフ表示をしますか？";
-constexpr char kNeedTwoFrames[] = "データ数が２個以上のファイルを選択して下さい。";
-constexpr char kChooseItemFirst[] = "項目別の選択を先にして下さい。";
-constexpr char kChooseGraph[] = "項目選択をして下さい。";
 
 }  // namespace
 
@@ -65,8 +59,8 @@ MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   FillItemMenu(
       S,
       [](int item) {
-        const BarItemDef& row = BarGraphItems()[static_cast<std::size_t>(item)];
-        return ItemEntry{row.menuName, row.caption};
+        const GraphItemDef& row = GraphItem(item);
+        return ItemEntry{row.barMenuName, row.caption};
       },
       [this](int item) { ShowItem(item); });
   Oresen = Menu->addAction(QString::fromUtf8(kLineCaption));
@@ -116,15 +110,10 @@ MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), contex
 
 MrvGrph::~MrvGrph() = default;
 
-void MrvGrph::Open(const QString& path, std::function<void(const QString& fullPath)> setPath) {
-  setPath_ = std::move(setPath);
+void MrvGrph::Open() {
   SetText(QString());
-  QString shown = path;
-  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
-  TlmFile->setText(shown);
-  TlmFile->setToolTip(path);
+  ui::ShowPath(TlmFile, context_.ResultsPath());
   context_.ui.ShowModal(*this);
-  setPath_ = nullptr;
 }
 
 void MrvGrph::SetText(const QString& text) {
@@ -132,8 +121,8 @@ void MrvGrph::SetText(const QString& text) {
   Text1->setPlainText(ui::ShownText(text));
 }
 
-void MrvGrph::Refuse(const char* message) {
-  ui::Refuse(context_.ui, QString::fromUtf8(kTitle), QString::fromUtf8(message));
+void MrvGrph::Refuse(std::string_view message) {
+  ui::Refuse(context_.ui, ui::msg::kTitle, message);
 }
 
 void MrvGrph::ShowAllItems() {
@@ -146,44 +135,44 @@ void MrvGrph::ShowAllItems() {
 
 void MrvGrph::ShowItem(int item) {
   if (item < 0 || item >= kItems) return;
-  title_ = QString::fromUtf8(BarGraphItems()[static_cast<std::size_t>(item)].caption);
+  title_ = QString::fromUtf8(GraphItem(item).caption);
   context_.ui.SetBusy(*this, true);
   SetText(QString());
   SetText(ui::FromUtf8(GphItemText(context_.store, item)));
   context_.ui.SetBusy(*this, false);
   if (context_.store.DataLast == 0) return;
   const ui::Answer answer =
-      context_.ui.MessageBox(QString::fromUtf8(kTitle), QString::fromUtf8(kAskLineGraph), ui::Buttons::YesNo);
+      ui::Tell(context_.ui, ui::msg::kTitle, ui::msg::kAskLineGraph, ui::Buttons::YesNo);
   if (answer == ui::Answer::No || context_.ui.Ending()) return;
-  MrvOres(context_, title_, this, setPath_).Show();
+  MrvOres(context_, title_, this).Show();
 }
 
 void MrvGrph::ShowLineGraph() {
   if (context_.store.DataLast == 0) {
-    Refuse(kNeedTwoFrames);
+    Refuse(ui::msg::kNeedTwoFrames);
     return;
   }
   if (title_.isEmpty()) {
-    Refuse(kChooseItemFirst);
+    Refuse(ui::msg::kChooseItemFirst);
     return;
   }
-  MrvOres(context_, title_, this, setPath_).Show();
+  MrvOres(context_, title_, this).Show();
 }
 
 void MrvGrph::OnSave() {
   if (text_.isEmpty()) {
-    Refuse(kChooseGraph);
+    Refuse(ui::msg::kChooseGraph);
     return;
   }
   MrvOpSv chooser(context_, this);
   chooser.Prepare(QString::fromLatin1(chooser::kGraph));
-  chooser.Bind({.setPath = setPath_, .text = [this] { return text_; }, .handName = nullptr});
+  chooser.SetTextToWrite(text_);
   chooser.Show();
 }
 
 void MrvGrph::OnPrint() {
   if (text_.isEmpty()) {
-    Refuse(kChooseGraph);
+    Refuse(ui::msg::kChooseGraph);
     return;
   }
   if (ShowPrintDialog(context_.ui)) PrintText(context_.ui, text_);
@@ -197,12 +186,8 @@ void MrvGrph::OnBack() {
 MrvGrph& InstallGraphWindows(ShellContext& context, QWidget* owner) {
   auto* window = new MrvGrph(context, owner);
   QPointer<MrvGrph> graph(window);
-  context.showGraph = [graph](MrvDecd& results) {
-    if (!graph) return;
-    QPointer<MrvDecd> shown(&results);
-    graph->Open(results.Path(), [shown](const QString& fullPath) {
-      if (shown) shown->SetPath(fullPath);
-    });
+  context.showGraph = [graph] {
+    if (graph) graph->Open();
   };
   return *window;
 }

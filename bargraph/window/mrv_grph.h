@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
+#include <string_view>
 
 #include "shell/shell_context.h"
 
@@ -27,10 +27,9 @@ class MrvGrph final : public QDialog {
   MrvGrph(ShellContext& context, QWidget* owner);
   ~MrvGrph() override;
 
-  // The results window's "グラフ": empties Text1, shows `path` in TlmFile and
-  // shows the window modally; returns when it has closed. `setPath` is the
-  // results window's path label, which the file chooser fills on its "ＯＫ".
-  void Open(const QString& path, std::function<void(const QString& fullPath)> setPath = nullptr);
+  // The results window's "グラフ": empties Text1, shows the results window's
+  // path in TlmFile and shows the window modally; returns when it has closed.
+  void Open();
 
   // The caption of the item last chosen here, or empty; the line graph window
   // draws the item it names.
@@ -61,13 +60,12 @@ class MrvGrph final : public QDialog {
 
  private:
   void SetText(const QString& text);
-  void Refuse(const char* message);
+  void Refuse(std::string_view message);
   void OnSave();
   void OnPrint();
   void OnBack();
 
   ShellContext& context_;
-  std::function<void(const QString&)> setPath_;
   QString title_;
   QString text_;
 };

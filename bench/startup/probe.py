@@ -199,7 +199,7 @@ def results(program, file_name, rounds):
     folder = os.path.dirname(os.path.abspath(file_name))
     program = os.path.abspath(program)
     process = subprocess.Popen([program], cwd=folder, stdout=subprocess.DEVNULL, stderr=None if os.environ.get("PROBE_STDERR") else subprocess.DEVNULL)
-    main = wait_for("衛星FO-29 ＣＷテレメトリ解析 Ver3.00")
+    main = wait_for("衛星FO-29 ＣＷテレメトリ解析 Ver", exact=False)
     time.sleep(0.3)
     xdotool("mousemove", "--window", str(main), "100", "70", "click", "1")  # データファイルの選択
     times = []

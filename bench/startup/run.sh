@@ -4,12 +4,14 @@
 #   - start-up time: process start to the main window being viewable;
 #   - peak memory (VmHWM) once the window has settled;
 #   - time from the chooser's "ＯＫ" on a 50-frame file to the results window.
-# Usage: run.sh MORUVEX2 EMPTY_WINDOW [REPORT.md]   (ROUNDS=N for more runs)
+# Usage: MRV_VERSION=V run.sh MORUVEX2 EMPTY_WINDOW [REPORT.md]   (ROUNDS=N for more runs)
+# (the bench_startup target passes the version of project()).
 set -euo pipefail
 program=$(realpath "$1")
 floor=$(realpath "$2")
 report=${3:-}
 rounds=${ROUNDS:-15}
+caption="衛星FO-29 ＣＷテレメトリ解析 Ver${MRV_VERSION:?MRV_VERSION must name the version of moruvex2}"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,18 +24,18 @@ for i in $(seq 0 49); do printf '%s\r\n' "${lines[$((i % 3))]}"; done > "$work/f
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -euo pipefail
-  probe=$1; program=$2; floor=$3; work=$4; rounds=$5
+  probe=$1; program=$2; floor=$3; work=$4; rounds=$5; caption=$6
   unset QT_QPA_PLATFORM
   # One run of each first, so that both start from warm file caches.
   "$probe" startup "empty window" "$floor" >/dev/null
-  "$probe" startup "衛星FO-29 ＣＷテレメトリ解析 Ver3.00" "$program" >/dev/null
+  "$probe" startup "$caption" "$program" >/dev/null
   for _ in $(seq "$rounds"); do
     echo "floor $("$probe" startup "empty window" "$floor")"
     echo "label $("$probe" startup "empty window" "$floor" --label)"
-    echo "moruvex2 $("$probe" startup "衛星FO-29 ＣＷテレメトリ解析 Ver3.00" "$program")"
+    echo "moruvex2 $("$probe" startup "$caption" "$program")"
   done
   echo "results $("$probe" results "$program" "$work/frames50.txt" "$rounds")"
-' bench "$here/probe.py" "$program" "$floor" "$work" "$rounds" > "$work/raw.txt"
+' bench "$here/probe.py" "$program" "$floor" "$work" "$rounds" "$caption" > "$work/raw.txt"
 
 python3 - "$work/raw.txt" "$report" <<'PY'
 import statistics

@@ -1,7 +1,7 @@
 // The item menu that both graph windows carry: the thirteen graph items in
 // four submenus ("電流", "電圧", "電力", "温度") and two entries of their own
 // ("スピン周期", "太陽角"). Each window names and captions the entries from its
-// own item table.
+// own columns of the item table.
 #pragma once
 
 #include <QString>

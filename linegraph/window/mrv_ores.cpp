@@ -1,7 +1,6 @@
 #include "linegraph/window/mrv_ores.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -21,7 +20,7 @@ namespace mrv {
 
 namespace {
 
-const ui::WindowSpec kWindow{"MrvOres", "moruvex2 折れ線グラフ表示", 9885, 7320, 9.75, false, true};
+const ui::WindowDef kWindow{"MrvOres", "moruvex2 折れ線グラフ表示", 9885, 7320, 9.75, false, true};
 
 // The commands of the menu bar after the item menu.
 struct CommandRow {
@@ -37,9 +36,6 @@ const CommandRow kCommands[] = {
 };
 
 constexpr char kItemMenuCaption[] = "折れ線項目選択(&L)";
-constexpr char kNoticeTitle[] = "moruVex2";
-constexpr char kBmpNotice[] = "BMP画像形式で保存します。ファイル名の拡張子を BMPにして下さい。";
-constexpr char kSaveFailed[] = "ファイルを保存できませんでした。";
 
 // The client area: paints the picture at its top left, white beyond it.
 class PictureArea final : public QWidget {
@@ -62,9 +58,8 @@ class PictureArea final : public QWidget {
 
 }  // namespace
 
-MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
-                 std::function<void(const QString& fullPath)> setPath)
-    : QDialog(owner), context_(context), setPath_(std::move(setPath)) {
+MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner)
+    : QDialog(owner), context_(context) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMaximizeButtonHint);
   setModal(true);
@@ -75,8 +70,8 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
   FillItemMenu(
       Oresen,
       [](int item) {
-        const LineGraphItem& row = LineGraphItems()[static_cast<std::size_t>(item)];
-        return ItemEntry{row.menuEntry, row.menuCaption};
+        const GraphItemDef& row = GraphItem(item);
+        return ItemEntry{row.lineMenuName, LineMenuCaption(row)};
       },
       [this](int item) { DrawItem(item); });
   for (const CommandRow& row : kCommands) {
@@ -91,9 +86,6 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
 
   Picture1 = new PictureArea(this, [this]() -> const QImage& { return Picture(); });
   Picture1->setObjectName(QStringLiteral("Picture1"));
-  NowFile = new QLineEdit(this);
-  NowFile->setObjectName(QStringLiteral("NowFile"));
-  NowFile->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +94,6 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
   layout->addWidget(Picture1);
 
   ui::SetUpWindow(this, kWindow);
-  NowFile->clear();
 
   // The picture of the client area, as large as the window makes it before
   // it is first shown.
@@ -113,7 +104,7 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner,
 
   const int n = context_.store.DataLast;
   DrawGraphFrame(*canvas_, n);
-  if (const std::optional<int> item = FindGraphItemByTitle(title.toStdString())) {
+  if (const std::optional<int> item = FindGraphItemByCaption(title.toStdString())) {
     DrawGraphCurve(*canvas_, *item, n, context_.store);
   }
 }
@@ -136,23 +127,18 @@ void MrvOres::DrawItem(int item) {
 
 void MrvOres::OnSave() {
   ui::UiServices& ui = context_.ui;
-  ui.MessageBox(QString::fromUtf8(kNoticeTitle), QString::fromUtf8(kBmpNotice), ui::Buttons::Ok);
+  ui::Tell(ui, ui::msg::kLineGraphTitle, ui::msg::kBmpNotice);
   if (ui.Ending()) return;
+  QString name;
   {
     MrvOpSv chooser(context_, this);
     chooser.Prepare(QString::fromLatin1(chooser::kOres));
-    chooser.Bind({.setPath = setPath_,
-                  .text = nullptr,
-                  .handName = [this](const QString& name) { NowFile->setText(name); }});
-    chooser.Show();
+    if (chooser.Show() == MrvOpSv::Confirmed) name = chooser.Name();
   }
-  if (ui.Ending()) return;
-  const QString name = NowFile->text();
-  NowFile->clear();
-  if (name.isEmpty()) return;
+  if (ui.Ending() || name.isEmpty()) return;
   if (!render::WriteBmpFile(Picture(), name)) {
     // The window stays as it was; an existing file is left untouched.
-    ui::Refuse(ui, QString::fromUtf8(kNoticeTitle), QString::fromUtf8(kSaveFailed));
+    ui::Refuse(ui, ui::msg::kLineGraphTitle, ui::msg::kSaveFailed);
   }
 }
 

@@ -9,13 +9,11 @@
 #include <QImage>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 #include "shell/shell_context.h"
 
 class QAction;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
 
@@ -29,12 +27,9 @@ class MrvOres final : public QDialog {
   Q_OBJECT
 
  public:
-  // Centres itself, empties NowFile, and draws the frame of the decoded frames
-  // and, when `title` is the title of a graph item, that item's curve.
-  // `setPath` is the results window's path label, which the file chooser
-  // fills on its "ＯＫ".
-  MrvOres(ShellContext& context, const QString& title, QWidget* owner,
-          std::function<void(const QString& fullPath)> setPath = nullptr);
+  // Centres itself and draws the frame of the decoded frames and, when `title`
+  // is the caption of a graph item, that item's curve.
+  MrvOres(ShellContext& context, const QString& title, QWidget* owner);
   ~MrvOres() override;
 
   // Shows the window modally; returns when it has closed.
@@ -54,14 +49,12 @@ class MrvOres final : public QDialog {
   QAction* Back = nullptr;
   QAction* End = nullptr;
   QWidget* Picture1 = nullptr;  // the client area, which paints the picture
-  QLineEdit* NowFile = nullptr;  // hidden: the name the file chooser hands over
 
  private:
   void OnSave();
   void OnPrint();
 
   ShellContext& context_;
-  std::function<void(const QString&)> setPath_;
   std::unique_ptr<render::ImageCanvas> canvas_;
 };
 

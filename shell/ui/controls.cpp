@@ -127,4 +127,11 @@ QString ShownText(const QString& text) {
   return shown;
 }
 
+void ShowPath(QLabel* label, const QString& path) {
+  QString shown = path;
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  label->setText(shown);
+  label->setToolTip(path);
+}
+
 }  // namespace mrv::ui

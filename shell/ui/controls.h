@@ -8,6 +8,7 @@
 #include <span>
 
 class QDialog;
+class QLabel;
 class QPushButton;
 
 namespace mrv::ui {
@@ -52,6 +53,10 @@ QColor WindowBackgroundColour();
 QColor ButtonFaceColour();
 // Background (and, when valid, text) colour of a control.
 void SetColours(QWidget* widget, const QColor& background, const QColor& text = QColor());
+
+// Shows `path` in `label` as every path label does: the whole path as its
+// tip, and a break allowed after every "/" so that a long path wraps.
+void ShowPath(QLabel* label, const QString& path);
 
 // What a multi-line text box shows of a text whose lines end with CR LF: the
 // lines without their CR, and no empty line after the last one.

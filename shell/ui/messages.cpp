@@ -1,18 +1,20 @@
 #include "shell/ui/messages.h"
 
-#include "decode/decode_run.h"
-
 namespace mrv::ui {
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void Refuse(UiServices& ui, const QString& title, const QString& text) {
-  ui.Beep();
-  ui.MessageBox(title, text, Buttons::Ok);
+Answer Tell(UiServices& ui, std::string_view title, std::string_view text, Buttons buttons) {
+  return ui.MessageBox(FromUtf8(title), FromUtf8(text), buttons);
 }
 
-void RefuseTelemetry(UiServices& ui) { Refuse(ui, FromUtf8(kAppTitle), FromUtf8(kRefusalText)); }
+void Refuse(UiServices& ui, std::string_view title, std::string_view text) {
+  ui.Beep();
+  Tell(ui, title, text);
+}
+
+void RefuseTelemetry(UiServices& ui) { Refuse(ui, msg::kTitle, msg::kNotTelemetry); }
 
 }  // namespace mrv::ui

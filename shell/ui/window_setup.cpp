@@ -53,7 +53,7 @@ QIcon AppIcon() {
   return icon;
 }
 
-void SetUpWindow(QWidget* window, const WindowSpec& definition) {
+void SetUpWindow(QWidget* window, const WindowDef& definition) {
   window->setObjectName(QString::fromLatin1(definition.name));
   window->setWindowTitle(QString::fromUtf8(definition.caption));
   window->setWindowIcon(AppIcon());

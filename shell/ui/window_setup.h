@@ -37,7 +37,7 @@ inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::WindowTitl
 
 // A window as its definition gives it: name, caption, outer size in twips and
 // the window's own font.
-struct WindowSpec {
+struct WindowDef {
   const char* name;     // objectName, the window's name ("MrvDecd")
   const char* caption;  // UTF-8
   int width, height;    // outer size, twips
@@ -48,7 +48,7 @@ struct WindowSpec {
 
 // What every window does once, when it is created: name, caption, icon, font,
 // outer size, and centring on the screen.
-void SetUpWindow(QWidget* window, const WindowSpec& definition);
+void SetUpWindow(QWidget* window, const WindowDef& definition);
 
 // Where a control of `client` (the window itself when null) would stick out of
 // the window's client area below the title bar, the window grows to hold it

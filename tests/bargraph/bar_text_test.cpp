@@ -1,4 +1,5 @@
 #include "bargraph/bar_text.h"
+#include "tests/support/store_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,79 +13,34 @@
 namespace mrv {
 namespace {
 
-const std::string kCrLf = "\r\n";
-
-// Right-aligns a value as the store holds it: eight characters.
-std::string Cell(std::string_view shown) {
-  return std::string(kValueWidth - shown.size(), ' ') + std::string(shown);
-}
-
-void MarkPresent(TelemetryStore& store, int row) { store.TlmByte[row][1] = "72"; }
-
-// Puts `shown` into the value cell of `item` in `row`.
-void SetItemValue(TelemetryStore& store, int item, int row, std::string_view shown) {
-  const GraphItemDef& def = GraphItems()[item];
-  switch (def.source) {
-    case ValueSource::Spin: store.SpinValue[row] = Cell(shown); break;
-    case ValueSource::Sun: store.SunValue[row] = Cell(shown); break;
-    case ValueSource::TlmValue: store.TlmValue[row][def.column] = Cell(shown); break;
-  }
-}
-
-// A store whose rows 0 .. rows-1 are present with every value 0.0.
-TelemetryStore StoreWithRows(int rows) {
-  TelemetryStore store;
-  for (int row = 0; row < rows; ++row) {
-    MarkPresent(store, row);
-    for (int item = 0; item < kItems; ++item) SetItemValue(store, item, row, "0.0");
-  }
-  return store;
-}
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(kCrLf, start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "text does not end with CR LF";
-  return lines;
-}
-
-// Length in code points of a UTF-8 text.
-std::size_t CodePoints(std::string_view text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
+using test::Cell;
+using test::CodePoints;
+using test::SetItemValue;
+using test::StoreWithRows;
+using test::CrLfLines;
 
 // The line of `row` in the section of `item` in the all-items report.
 std::string AllItemsLine(const std::string& report, int item, int row) {
-  const std::vector<std::string> lines = SplitCrLf(report);
+  const std::vector<std::string> lines = CrLfLines(report);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] == BarGraphItems()[item].heading) return lines.at(i + 1 + row);
+    if (lines[i] == bar_text::TextsOf(item).heading) return lines.at(i + 1 + row);
   }
   ADD_FAILURE() << "no section for item " << item;
   return {};
 }
 
-TEST(BarItemTable, AgreesWithTheStoreAndPlacesEveryItemOnce) {
+TEST(BarItemTexts, AllItemsPlacesEveryItemOnceAndItsUnitsLineUp) {
   std::set<int> places;
-  for (int item = 0; item < kItems; ++item) {
-    const BarItemDef& def = BarGraphItems()[item];
-    const GraphItemDef& store = GraphItems()[item];
-    EXPECT_EQ(def.item, item);
-    EXPECT_STREQ(def.caption, store.caption);
-    EXPECT_EQ(std::string(def.heading).rfind(std::string(def.caption) + " (# ", 0), 0u);
-    EXPECT_EQ(CodePoints(def.unitAll), 7u) << item;
-    places.insert(def.allPlace);
+  for (const GraphItemDef& def : GraphItems()) {
+    EXPECT_EQ(CodePoints(bar_text::TextsOf(def.item).unitAll), 7u) << def.item;
+    places.insert(def.barAllPlace);
   }
   EXPECT_EQ(places.size(), 13u);
   EXPECT_EQ(*places.begin(), 1);
   EXPECT_EQ(*places.rbegin(), 13);
 }
 
-TEST(BarText, SunAngleWorkedExample) {
+TEST(BarText, SunAngleCountsInStepsOfFiveDegrees) {
   TelemetryStore store = StoreWithRows(2);
   SetItemValue(store, 1, 0, "97.5");
   SetItemValue(store, 1, 1, "2.4");
@@ -95,7 +51,7 @@ TEST(BarText, SunAngleWorkedExample) {
             " ( Data 2 )     2.4[deg] : \r\n");
 }
 
-TEST(BarText, AllItemsWorkedExampleBeginning) {
+TEST(BarText, AllItemsBeginWithTheCurrentsInReportOrder) {
   TelemetryStore store = StoreWithRows(2);
   SetItemValue(store, 2, 0, "512.3");
   SetItemValue(store, 2, 1, "487.5");
@@ -129,11 +85,11 @@ class BarCountTest : public testing::TestWithParam<CountCase> {};
 
 TEST_P(BarCountTest, DrawsTheRoundedCountInBothLayouts) {
   const CountCase& c = GetParam();
-  const BarItemDef& def = BarGraphItems()[c.item];
+  const bar_text::ItemTexts& def = bar_text::TextsOf(c.item);
   TelemetryStore store = StoreWithRows(1);
   SetItemValue(store, c.item, 0, c.shown);
 
-  const std::string single = SplitCrLf(GphItemText(store, c.item)).at(2);
+  const std::string single = CrLfLines(GphItemText(store, c.item)).at(2);
   EXPECT_EQ(single, " ( Data 1 )" + Cell(c.shown) + def.unitSingle + std::string(c.single, '#'));
 
   const std::string all = AllItemsLine(GphAllText(store), c.item, 0);
@@ -168,7 +124,7 @@ TEST(BarText, RoundCountHalvesToEvenAndStaysIn16Bits) {
 
 TEST(BarText, FrameLabelsKeepTheNumberInTwoPlacesForFiftyFrames) {
   const TelemetryStore store = StoreWithRows(50);
-  const std::vector<std::string> lines = SplitCrLf(GphItemText(store, 8));
+  const std::vector<std::string> lines = CrLfLines(GphItemText(store, 8));
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[2], " ( Data 1 )     0.0[C] : ");
   EXPECT_EQ(lines[2 + 8], " ( Data 9 )     0.0[C] : ");
@@ -184,7 +140,7 @@ TEST(BarText, FrameLabelsKeepTheNumberInTwoPlacesForFiftyFrames) {
     for (int item = 0; item < kItems; ++item) SetItemValue(busy, item, row, drawing[item]);
   }
   int rowLines = 0;
-  for (const std::string& line : SplitCrLf(GphAllText(busy))) {
+  for (const std::string& line : CrLfLines(GphAllText(busy))) {
     if (line.rfind(" ( Data", 0) != 0) continue;
     ++rowLines;
     ASSERT_NE(line.find('#'), std::string::npos) << line;
@@ -216,7 +172,7 @@ TEST(BarText, OneFrameGivesOneLinePerSectionEndingWithTheSunAngle) {
   TelemetryStore store = StoreWithRows(1);
   SetItemValue(store, 0, 0, "3500.0");
   SetItemValue(store, 1, 0, "97.5");
-  const std::vector<std::string> lines = SplitCrLf(GphAllText(store));
+  const std::vector<std::string> lines = CrLfLines(GphAllText(store));
   ASSERT_EQ(lines.size(), 13u * 3 - 1);
   EXPECT_EQ(lines[1], " ( Data 1 )     0.0[mA] : ");
   EXPECT_EQ(lines[lines.size() - 4], " ( Data 1 )  3500.0[ms] : ####");
@@ -228,7 +184,7 @@ TEST(BarText, AnAbsentRowEndsTheGraph) {
   store.TlmByte[2][1].clear();
   for (int row = 0; row < 4; ++row) SetItemValue(store, 6, row, "13.5");
 
-  EXPECT_EQ(SplitCrLf(GphItemText(store, 6)).size(), 2u + 2u);
+  EXPECT_EQ(CrLfLines(GphItemText(store, 6)).size(), 2u + 2u);
   const std::string all = GphAllText(store);
   EXPECT_EQ(all.find(" ( Data 3 )"), std::string::npos);
   EXPECT_EQ(all.find(" ( Data 4 )"), std::string::npos);

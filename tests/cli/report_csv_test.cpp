@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "decode/decode_run.h"
+#include "mrv_version.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_lines.h"
+#include "tests/support/store_values.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv {
@@ -185,20 +187,12 @@ TEST(CliUsage, WrongArgumentsExitTwo) {
   EXPECT_NE(help.out.find("moruvex2-cli report [--sjis] FILE"), std::string::npos);
   const test::ProcessResult version = Cli({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "moruvex2-cli 3.00\n");
+  EXPECT_EQ(version.out, "moruvex2-cli " + std::string(kVersionText) + "\n");
 }
 
 // ---- csv -------------------------------------------------------------------
 
-std::vector<std::string> CsvLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size());
-  return lines;
-}
+constexpr auto CsvLines = test::CrLfLines;
 
 TEST(CliCsv, OneRowPerFrameOfEveryFile) {
   test::TempDir dir;

@@ -8,6 +8,7 @@
 #include "decode/decode_run.h"
 #include "decode/tlm_file.h"
 #include "tests/support/sample_lines.h"
+#include "tests/support/store_values.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv {
@@ -17,6 +18,9 @@ using test::kSampleBlock1;
 using test::kSampleLine1;
 using test::kSampleLine2;
 using test::kSampleLine3;
+
+constexpr auto Lines = test::CrLfLines;
+constexpr auto Characters = test::CodePoints;
 
 // Records what the decode run tells its progress indicator, in order.
 class RecordingProgress : public ProgressSink {
@@ -30,22 +34,6 @@ class RecordingProgress : public ProgressSink {
   }
   void CloseProgress() override { calls.push_back("close"); }
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "text does not end with CR LF";
-  return lines;
-}
-
-std::size_t Characters(const std::string& utf8) {
-  std::size_t count = 0;
-  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
-}
 
 class DecodeRun : public ::testing::Test {
  protected:
@@ -229,6 +217,49 @@ TEST_F(StatusBytes, LineLengthsForAllZeroAndAllOneBits) {
   EXPECT_EQ(lengths, ones);
 }
 
+TEST_F(StatusBytes, EveryBitAtZeroAndOneGivesItsExactText) {
+  // One bit set in one byte, all else 0: the lines of all zero bits with that
+  // bit's text for 0 replaced by its text for 1.
+  struct Case {
+    int byte;  // telemetry byte 1, 2 or 3
+    int bit;
+    const char* one;
+    const char* zero;
+  };
+  const Case cases[] = {
+      {1, 0, "\u3000メインリレー\u3000\u3000\u3000OFF   :  ", "\u3000メインリレー\u3000\u3000\u3000ON    :  "},
+      {1, 1, "ＤＣＭ\u3000\u3000\u3000\u3000\u3000\u3000ON\r\n", "ＤＣＭ\u3000\u3000\u3000\u3000\u3000\u3000OFF\r\n"},
+      {1, 2, "\u3000ＳＲＡＭ\u3000\u3000\u3000\u3000\u3000ON    :  ", "\u3000ＳＲＡＭ\u3000\u3000\u3000\u3000\u3000OFF   :  "},
+      {1, 5, "\u3000ＪＴＡ\u3000\u3000\u3000\u3000\u3000\u3000ON    :  ", "\u3000ＪＴＡ\u3000\u3000\u3000\u3000\u3000\u3000OFF   :  "},
+      {1, 6, "ＪＴＤ\u3000\u3000\u3000\u3000\u3000\u3000ON\r\n", "ＪＴＤ\u3000\u3000\u3000\u3000\u3000\u3000OFF\r\n"},
+      {1, 7, "\u3000地磁気センサー\u3000\u3000ON    :  \r\n", "\u3000地磁気センサー\u3000\u3000OFF   :  \r\n"},
+      {2, 0, "\u3000太陽センサー\u3000\u3000\u3000ON    :  ", "\u3000太陽センサー\u3000\u3000\u3000OFF   :  "},
+      {2, 1, "ＵＶＣ\u3000\u3000\u3000\u3000\u3000\u3000ON\r\n", "ＵＶＣ\u3000\u3000\u3000\u3000\u3000\u3000OFF\r\n"},
+      {2, 2, "\u3000ＵＶＣレベル\u3000\u3000\u30002     :  ", "\u3000ＵＢＣレベル\u3000\u3000\u30001     :  "},
+      {2, 3, "ＰＣＵモード\u3000\u3000\u3000MANU\r\n", "ＰＣＵモード\u3000\u3000\u3000AUTO\r\n"},
+      {2, 6, "バッテリモード\u3000\u3000TRIC\r\n", "バッテリモード\u3000\u3000FULL\r\n"},
+      {2, 7, "\u3000バッテリロジック\u3000TRIC  :  \r\n", "\u3000バッテリロジック\u3000FULL  :  \r\n"},
+      {3, 4, "\u3000デジトーカモード\u3000ON    :  ", "\u3000デジトーカモード\u3000OFF   :  "},
+      {3, 6, "ＵＶＣ ACT/PAS\u3000\u3000ACT\r\n", "ＵＶＣ ACT/PAS\u3000\u3000PAS\r\n"},
+      {3, 7, "\u3000ＣＰＵ RUN/RESET\u3000RUN   :  \r\n", "\u3000ＣＰＵ RUN/RESET\u3000RESET :  \r\n"},
+  };
+  auto text = [this](int byte1, int byte2, int byte3) {
+    StatusLines(byte1, byte2, byte3);
+    return DecodeStatusBytes(store, 0);
+  };
+  const std::string zeros = text(0, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("byte " + std::to_string(c.byte) + " bit " + std::to_string(c.bit));
+    const std::size_t at = zeros.find(c.zero);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(zeros.find(c.zero, at + 1), std::string::npos) << "the text for 0 stands once";
+    std::string expected = zeros;
+    expected.replace(at, std::string_view(c.zero).size(), c.one);
+    const int value = 1 << c.bit;
+    EXPECT_EQ(text(c.byte == 1 ? value : 0, c.byte == 2 ? value : 0, c.byte == 3 ? value : 0), expected);
+  }
+}
+
 TEST_F(StatusBytes, PacketAndPcuLevelRules) {
   const std::string sram = "\u3000ＳＲＡＭ\u3000\u3000\u3000\u3000\u3000";
   const std::string packet = "パケット\u3000\u3000\u3000\u3000\u3000";
@@ -265,7 +296,7 @@ TEST(SpinPeriod, BitReversedFourteenBitCount) {
   for (const auto& c : cases) EXPECT_EQ(SpinCount(c.column8, c.column9), c.count) << c.column8 << "," << c.column9;
 }
 
-TEST(SunAngle, TableCasesAndGrayCodeRule) {
+TEST(SunAngle, GrayCodedByteGivesItsAngle) {
   const std::pair<int, double> cases[] = {{66, 140.5}, {1, 17.5}, {0, 0.0},   {128, 0.0},
                                           {64, 143.5}, {192, 143.5}, {2, 19.5}, {3, 18.5}};
   for (const auto& [byte, degrees] : cases) EXPECT_EQ(SunAngleDegrees(byte), degrees) << byte;
@@ -307,6 +338,34 @@ TEST(Analog, ChannelEquationsAtTheirEdges) {
     TelemetryStore store;
     for (int col = 0; col < kCols; ++col) store.TlmByte[0][col] = "0";
     store.TlmByte[0][c.column] = c.byte;
+    DecodeAnalog(store, 0);
+    EXPECT_EQ(store.TlmValue[0][c.column], c.value) << "column " << c.column << " byte " << c.byte;
+  }
+}
+
+TEST(Analog, MidRangeBytesPinEveryCoefficientToItsFourthDigit) {
+  // Bytes whose value text changes when the channel's coefficient changes in
+  // its fourth significant digit (9.804 to 9.805, 0.04817 to 0.04818 or
+  // 0.0481, -0.388375 to -0.3884, ...): a few per channel, near a rounding
+  // edge where a coefficient is small.
+  struct Case {
+    int column;
+    int byte;
+    const char* value;
+  };
+  const Case cases[] = {
+      {12, 100, " 49019.6"}, {12, 128, " 62745.1"}, {13, 100, " 49019.6"}, {13, 128, " 62745.1"},
+      {14, 70, "   686.3"},  {14, 128, "  1254.9"}, {15, 64, "  -745.6"},  {15, 128, "   508.8"},
+      {16, 72, "     7.7"},  {16, 73, "     7.9"},  {17, 82, "     3.9"},  {17, 109, "     5.3"},
+      {18, 127, "    12.5"}, {18, 128, "    12.5"}, {19, 64, "   317.9"},  {19, 128, "   733.9"},
+      {20, 66, "    56.3"},  {20, 74, "    53.1"},  {21, 66, "    56.3"},  {21, 74, "    53.1"},
+      {22, 66, "    56.3"},  {22, 74, "    53.1"},  {23, 66, "    56.3"},  {23, 74, "    53.1"},
+      {24, 66, "    56.3"},  {24, 74, "    53.1"},
+  };
+  for (const auto& c : cases) {
+    TelemetryStore store;
+    for (int col = 0; col < kCols; ++col) store.TlmByte[0][col] = "0";
+    store.TlmByte[0][c.column] = std::to_string(c.byte);
     DecodeAnalog(store, 0);
     EXPECT_EQ(store.TlmValue[0][c.column], c.value) << "column " << c.column << " byte " << c.byte;
   }

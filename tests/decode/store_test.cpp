@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/graph_items.h"
 #include "decode/telemetry_store.h"
 
 namespace mrv {
@@ -116,10 +117,26 @@ TEST(GraphItems, CaptionsAndSourcesByItem) {
                                   "バッテリ端子電圧", "バッテリ中間端子電圧", "バス電圧", "アナログ送信電力",
                                   "構体温度１", "構体温度２", "構体温度３", "構体温度４", "バッテリセル温度"};
   for (int k = 0; k < kItems; ++k) {
-    EXPECT_STREQ(GraphItemCaption(k), captions[k]);
+    EXPECT_STREQ(GraphItem(k).caption, captions[k]);
     const std::string expected = k == 0 ? "spin" : k == 1 ? "sun" : "col" + std::to_string(k + 12);
     EXPECT_EQ(ItemValueText(store, k, 1), expected) << "item " << k;
   }
+}
+
+TEST(GraphItems, FoundByTheirCaptionExactlyAndByTheirColumn) {
+  for (const GraphItemDef& def : GraphItems()) {
+    EXPECT_EQ(FindGraphItemByCaption(def.caption), def.item);
+    if (def.source == ValueSource::TlmValue) {
+      EXPECT_EQ(GraphItemOfColumn(def.column), def.item);
+    }
+  }
+  // The line graph's menu spells the battery current its own way; that is no caption.
+  EXPECT_STREQ(LineMenuCaption(GraphItem(3)), "バッテリー充放電電流");
+  EXPECT_STREQ(LineMenuCaption(GraphItem(4)), "バッテリ端子電圧");
+  for (const char* text : {"", "バッテリー充放電電流", "構体温度1", "スピン周期 ", "太陽"}) {
+    EXPECT_EQ(FindGraphItemByCaption(text), std::nullopt) << text;
+  }
+  for (int column : {0, 11, 12, 13, 25}) EXPECT_EQ(GraphItemOfColumn(column), std::nullopt) << column;
 }
 
 }  // namespace

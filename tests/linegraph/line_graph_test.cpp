@@ -8,58 +8,29 @@
 #include <vector>
 
 #include "tests/linegraph/recording_canvas.h"
+#include "tests/support/store_values.h"
 
 namespace mrv {
 namespace {
+
+using test::Cell;
+
+void SetValue(TelemetryStore& store, int item, int frame, std::string_view shown) {
+  test::SetItemValue(store, item, frame, shown);
+}
+
+// Frames 0 .. n, every value 0.0 and every maximum 100.0.
+TelemetryStore StoreOfFrames(int n) {
+  TelemetryStore store = test::StoreWithRows(n + 1);
+  for (std::string& max : store.MaxValue) max = Cell("100.0");
+  return store;
+}
 
 using testing_canvas::Op;
 using testing_canvas::RecordingCanvas;
 
 constexpr double kEps = 1e-9;
 
-std::string Cell(std::string_view shown) {
-  return std::string(kValueWidth - shown.size(), ' ') + std::string(shown);
-}
-
-void SetValue(TelemetryStore& store, int item, int frame, std::string_view shown) {
-  const GraphItemDef& def = GraphItems()[item];
-  switch (def.source) {
-    case ValueSource::Spin: store.SpinValue[frame] = Cell(shown); break;
-    case ValueSource::Sun: store.SunValue[frame] = Cell(shown); break;
-    case ValueSource::TlmValue: store.TlmValue[frame][def.column] = Cell(shown); break;
-  }
-}
-
-// Frames 0 .. n, every value 0.0 and every maximum 100.0.
-TelemetryStore StoreOfFrames(int n) {
-  TelemetryStore store;
-  for (int f = 0; f <= n; ++f) {
-    store.TlmByte[f][1] = "72";
-    for (int item = 0; item < kItems; ++item) SetValue(store, item, f, "0.0");
-  }
-  for (std::string& max : store.MaxValue) max = Cell("100.0");
-  store.DataLast = static_cast<std::int16_t>(n);
-  return store;
-}
-
-TEST(LineGraphItemTable, TitlesAreTheCaptions) {
-  for (int item = 0; item < kItems; ++item) {
-    const LineGraphItem& def = LineGraphItems()[item];
-    EXPECT_EQ(def.item, item);
-    EXPECT_STREQ(def.title, GraphItems()[item].caption);
-  }
-  EXPECT_STREQ(LineGraphItems()[3].menuCaption, "バッテリー充放電電流");
-  EXPECT_STREQ(LineGraphItems()[12].menuEntry, "ButTemp");
-}
-
-TEST(FindGraphItemByTitle, MatchesTitlesExactly) {
-  for (int item = 0; item < kItems; ++item) {
-    EXPECT_EQ(FindGraphItemByTitle(GraphItems()[item].caption), item);
-  }
-  for (const char* text : {"", "バッテリー充放電電流", "構体温度1", "スピン周期 ", "太陽"}) {
-    EXPECT_EQ(FindGraphItemByTitle(text), std::nullopt) << text;
-  }
-}
 
 TEST(GraphNumberLabel, PlainDecimalWithASpaceOnEachSide) {
   const std::pair<double, const char*> cases[] = {

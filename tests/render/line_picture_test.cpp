@@ -13,6 +13,7 @@
 #include "linegraph/line_graph.h"
 #include "render/bmp_file.h"
 #include "render/image_canvas.h"
+#include "tests/support/store_values.h"
 
 namespace mrv {
 namespace {
@@ -21,7 +22,7 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kRed = 0xFFFF0000;
 
-std::string Cell(const std::string& shown) { return std::string(8 - shown.size(), ' ') + shown; }
+using test::Cell;
 
 // Frames 0 .. 4 of the solar current: 10, 20, 30, 40, 50 over a maximum of 50.
 TelemetryStore FiveFrames() {

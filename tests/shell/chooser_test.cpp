@@ -27,18 +27,16 @@ class ChooserTest : public ShellFixture {
     WriteBytes(Path(QStringLiteral("sub/inner.txt")), "x");
   }
 
-  // A chooser prepared in `tag` mode, written report/text "TEXT".
+  // A chooser prepared in `tag` mode, with `text` to write.
   std::unique_ptr<MrvOpSv> Chooser(const char* tag) {
     auto chooser = std::make_unique<MrvOpSv>(context, nullptr);
     chooser->Prepare(QString::fromLatin1(tag));
-    chooser->Bind({.setPath = [this](const QString& path) { pathLabel = path; },
-                   .text = [this] { return text; },
-                   .handName = [this](const QString& name) { handed = name; }});
+    chooser->SetTextToWrite(text);
     return chooser;
   }
 
-  QString pathLabel;
-  QString handed;
+  // The results window's path, as the chooser's "ＯＫ" leaves it.
+  const QString& pathLabel() const { return context.ResultsPath(); }
   QString text = QStringLiteral("解析結果\r\nデータ 1");
 };
 
@@ -185,7 +183,7 @@ TEST_F(ChooserTest, OkRefusesAnEmptyNameWithABeepAndIgnoresAPattern) {
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(c.isVisible());
-    EXPECT_TRUE(pathLabel.isEmpty());
+    EXPECT_TRUE(pathLabel().isEmpty());
     // It did make the chooser's directory the current one.
     EXPECT_EQ(QDir::currentPath(), Path(QStringLiteral("sub")));
     c.NoFile->click();
@@ -201,7 +199,7 @@ TEST_F(ChooserTest, OkInModeOpenNamesTheFileAndCloses) {
   auto chooser = Chooser(chooser::kOpen);
   EXPECT_EQ(chooser->Show(), MrvOpSv::Confirmed);
   EXPECT_EQ(chooser->FullPath(), Path(QStringLiteral("c.dat")));
-  EXPECT_EQ(pathLabel, Path(QStringLiteral("c.dat")));
+  EXPECT_EQ(pathLabel(), Path(QStringLiteral("c.dat")));
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -215,7 +213,7 @@ TEST_F(ChooserTest, SaveWritesTheTextAndOneLineEndInShiftJis) {
   // No extension is added; the bytes are Shift_JIS without a byte-order mark.
   const QByteArray bytes = ReadBytes(Path(QStringLiteral("report")));
   EXPECT_EQ(bytes, QByteArray::fromHex("89F090CD8C8B89CA0D0A8366815B835E20310D0A"));
-  EXPECT_EQ(pathLabel, Path(QStringLiteral("report")));
+  EXPECT_EQ(pathLabel(), Path(QStringLiteral("report")));
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -281,10 +279,11 @@ TEST_F(ChooserTest, GraphWritesItsTextAndOresHandsTheNameOn) {
   QStringDecoder sjis("Shift_JIS");
   EXPECT_EQ(QString(sjis.decode(ReadBytes(Path(QStringLiteral("bars.txt"))))), QStringLiteral("棒グラフ\r\n"));
 
-  EXPECT_EQ(Chooser(chooser::kOres)->Show(), MrvOpSv::Confirmed);
-  EXPECT_EQ(handed, QStringLiteral("graph"));  // as typed, no extension added
+  auto ores = Chooser(chooser::kOres);
+  EXPECT_EQ(ores->Show(), MrvOpSv::Confirmed);
+  EXPECT_EQ(ores->Name(), QStringLiteral("graph"));  // as typed, no extension added
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("graph"))));
-  EXPECT_EQ(pathLabel, Path(QStringLiteral("graph")));
+  EXPECT_EQ(pathLabel(), Path(QStringLiteral("graph")));
 }
 
 TEST_F(ChooserTest, BackAndTheCloseBoxNameNothing) {
@@ -297,10 +296,11 @@ TEST_F(ChooserTest, BackAndTheCloseBoxNameNothing) {
     c.NowFile->setText(QStringLiteral("x"));
     c.close();
   });
-  EXPECT_EQ(Chooser(chooser::kOres)->Show(), MrvOpSv::Back);
+  auto ores = Chooser(chooser::kOres);
+  EXPECT_EQ(ores->Show(), MrvOpSv::Back);
   EXPECT_EQ(Chooser(chooser::kSave)->Show(), MrvOpSv::Back);
-  EXPECT_TRUE(handed.isEmpty());
-  EXPECT_TRUE(pathLabel.isEmpty());
+  EXPECT_TRUE(ores->Name().isEmpty());
+  EXPECT_TRUE(pathLabel().isEmpty());
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x"))));
 }
 

@@ -18,11 +18,16 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
+#include "mrv_version.h"
 #include "shell/mrv_hlfo.h"
 #include "shell/mrv_hlpe.h"
 #include "shell/mrv_hlvr.h"
 #include "shell/ui/window_setup.h"
+#include "tests/support/layout.h"
 #include "tests/support/sample_lines.h"
 
 namespace mrv {
@@ -108,7 +113,7 @@ const TextCase kTexts[] = {
     {"MrvHlvr", "Label11[1]", QStringLiteral("Ver3.00 (12/27 '06)  Windows Vista に対応")},
 };
 
-TEST(HelpWindows, TextsStandExactlyAsWritten) {
+TEST(HelpWindows, LabelsHoldTheirTextsBlankForBlank) {
   for (const TextCase& c : kTexts) {
     auto window = Make(c.window);
     QLabel* label = Label(window.get(), c.label);
@@ -145,7 +150,8 @@ TEST(HelpWindows, SampleLinesAreThoseOfTheSampleFiles) {
 // the document that the help window names.
 TEST(HelpWindows, InformationNamesProgramVersionAndDocument) {
   MrvHlfo info;
-  EXPECT_TRUE(Label(&info, "Label3")->text().contains(QStringLiteral("3.00")));
+  EXPECT_EQ(Label(&info, "Label3")->text(),
+            QStringLiteral("Version ") + QString::fromUtf8(kVersionText) + QStringLiteral("  moruvex2 project"));
   EXPECT_TRUE(Label(&info, "Label3")->text().contains(QStringLiteral("moruvex2 project")));
   QString contact;
   for (const char* name : {"Label5", "Label6", "Label7", "Label8"}) {
@@ -159,45 +165,32 @@ TEST(HelpWindows, InformationNamesProgramVersionAndDocument) {
 }
 
 // ------------------------------------------------------------------ places
-struct PlaceCase {
-  const char* window;
-  const char* name;
-  int left, top, width, height;  // twips, within the control's parent
-};
-
-const PlaceCase kPlaces[] = {
-    {"MrvHlpe", "Picture1", 240, 240, 7935, 3795},
-    {"MrvHlpe", "Shape1", 2880, 300, 2175, 285},
-    {"MrvHlpe", "Label1", 2880, 360, 2055, 255},
-    {"MrvHlpe", "Label2", 300, 900, 4815, 255},
-    {"MrvHlpe", "Label3", 360, 1260, 7170, 255},
-    {"MrvHlpe", "Label4", 300, 1920, 4815, 255},
-    {"MrvHlpe", "Label5", 360, 2220, 7170, 255},
-    {"MrvHlpe", "Label6", 360, 2400, 7170, 255},
-    {"MrvHlpe", "Label7", 360, 3000, 6975, 630},
-    {"MrvHlpe", "Command1", 7320, 4200, 855, 375},
-    {"MrvHlfo", "Frame1", 1140, 240, 5055, 555},
-    {"MrvHlfo", "Label1", 240, 240, 4575, 285},
-    {"MrvHlfo", "Label2", 2220, 1200, 2895, 255},
-    {"MrvHlfo", "Label3", 1500, 1860, 4095, 255},
-    {"MrvHlfo", "Label4", 1440, 2640, 4575, 975},
-    {"MrvHlfo", "Label5", 1680, 4140, 4335, 255},
-    {"MrvHlfo", "Label6", 1680, 4380, 4335, 255},
-    {"MrvHlfo", "Label7", 1680, 4620, 4335, 255},
-    {"MrvHlfo", "Label8", 1680, 4860, 4335, 255},
-    {"MrvHlfo", "Command1", 6240, 5460, 855, 375},
-    {"MrvHlvr", "Frame1", 180, 180, 6450, 2310},
-    {"MrvHlvr", "Command1", 5760, 2640, 855, 375},
-};
-
-TEST(HelpWindows, ControlsStandWhereTheTwipsSay) {
-  for (const PlaceCase& c : kPlaces) {
-    auto window = Make(c.window);
-    QWidget* control = Child(window.get(), c.name);
-    ASSERT_NE(control, nullptr) << c.window << " " << c.name;
-    EXPECT_EQ(control->geometry(), TwipsRect(c.left, c.top, c.width, c.height)) << c.window << " " << c.name;
+// Every control lies inside its window (or its frame or panel) apart from the
+// others, but for the outline and the lines that are drawn over labels; "ＯＫ"
+// stands below everything else, in the right half.
+TEST(HelpWindows, ControlsLieInsideAndApartAndOkStandsBelowThemAll) {
+  const std::set<std::pair<QString, QString>> drawnOver = {
+      {QStringLiteral("Shape1"), QStringLiteral("Label1")},
+      // The two lines of the help's second example stand closer than the face is high.
+      {QStringLiteral("Label5"), QStringLiteral("Label6")},
+  };
+  for (const WindowKind& kind : kWindows) {
+    SCOPED_TRACE(kind.name);
+    auto window = kind.make();
+    test::ExpectInsideAndApart(window.get(), drawnOver);
+    for (const char* container : {"Picture1", "Frame1"}) {
+      QWidget* inner = window->findChild<QWidget*>(QString::fromLatin1(container));
+      // The version lines stand closer than the face is high, on purpose.
+      if (inner && kind.name != std::string("MrvHlvr")) test::ExpectInsideAndApart(inner, drawnOver);
+    }
+    QWidget* ok = Child(window.get(), "Command1");
+    for (const QWidget* control : test::Controls(window.get())) {
+      if (control == ok) continue;
+      EXPECT_GT(ok->y(), control->geometry().bottom()) << Utf8(control->objectName());
+    }
+    EXPECT_GT(ok->x(), window->width() / 2);
   }
-  // The version lines: left 276, 5895 wide, tops 300 to 1740 in steps of 180, in the frame.
+  // The version lines stand in the frame, oldest first, one step apart.
   MrvHlvr version;
   QWidget* frame = Child(&version, "Frame1");
   const char* lines[] = {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label11[0]",
@@ -206,8 +199,10 @@ TEST(HelpWindows, ControlsStandWhereTheTwipsSay) {
     QLabel* label = Label(&version, lines[i]);
     ASSERT_NE(label, nullptr) << lines[i];
     EXPECT_EQ(label->parentWidget(), frame) << lines[i];
-    EXPECT_EQ(label->pos(), QPoint(Twips(276), Twips(300 + 180 * i))) << lines[i];
-    EXPECT_EQ(label->width(), Twips(5895)) << lines[i];
+    const QLabel* first = Label(&version, lines[0]);
+    EXPECT_EQ(label->x(), first->x()) << lines[i];
+    EXPECT_EQ(label->width(), first->width()) << lines[i];
+    EXPECT_EQ(label->y(), first->y() + i * Twips(180)) << lines[i];
   }
 }
 

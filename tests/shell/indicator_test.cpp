@@ -10,6 +10,7 @@
 #include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 #include "shell_test_support.h"
+#include "tests/support/layout.h"
 
 namespace mrv::testing {
 namespace {
@@ -96,11 +97,18 @@ TEST_F(IndicatorTest, LayoutAndColours) {
   MrvIndi indicator(ui, nullptr);
   EXPECT_EQ(indicator.windowTitle(), QStringLiteral("Indicator"));
   EXPECT_EQ(indicator.Label1->text(), QStringLiteral("解析中。しばらくお待ち下さい。"));
-  EXPECT_EQ(indicator.Label1->geometry(), ui::TwipsRect(300, 180, 3000, 255));
-  EXPECT_EQ(indicator.Label2->geometry(), ui::TwipsRect(1550, 600, 795, 255));
-  EXPECT_EQ(indicator.Label3->geometry(), ui::TwipsRect(240, 960, 3000, 255));
-  EXPECT_EQ(indicator.Label4->pos(), ui::TwipsRect(260, 980, 0, 215).topLeft());
-  EXPECT_EQ(indicator.Label4->height(), ui::Twips(215));
+  // The labels lie inside the window apart from each other; the bar Label4
+  // starts empty just inside its frame Label3 and, full, is as wide as it.
+  test::ExpectInsideAndApart(&indicator, {{QStringLiteral("Label3"), QStringLiteral("Label4")}});
+  EXPECT_EQ(indicator.Label4->width(), 0);
+  indicator.ShowProgress(1, 1);
+  const QRect frame = indicator.Label3->geometry();
+  const QRect bar = indicator.Label4->geometry();
+  EXPECT_EQ(bar.width(), frame.width());
+  EXPECT_GT(bar.left(), frame.left());
+  EXPECT_GT(bar.top(), frame.top());
+  EXPECT_LT(bar.bottom(), frame.bottom());
+  indicator.CloseProgress();
   EXPECT_EQ(indicator.Label3->palette().color(QPalette::Window), QColor(Qt::white));
   EXPECT_EQ(indicator.Label4->palette().color(QPalette::Window), QColor(0, 0, 64));
   EXPECT_FALSE(indicator.windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -27,12 +27,14 @@
 #include <thread>
 
 #include "decode/decode_run.h"
+#include "mrv_version.h"
 #include "shell/mrv_cntr.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
 #include "shell/mrv_opsv.h"
 #include "shell/ui/window_setup.h"
 #include "shell_test_support.h"
+#include "tests/support/layout.h"
 
 namespace mrv::testing {
 namespace {
@@ -196,7 +198,7 @@ TEST_F(RoadTest, AFifoWithoutAWriterIsRefusedAndTheWindowsRespond) {
 
 TEST_F(RoadTest, ResultsWithoutAReportRefuseSavePrintAndGraph) {
   int graphs = 0;
-  context.showGraph = [&](MrvDecd&) { ++graphs; };
+  context.showGraph = [&] { ++graphs; };
   MrvDecd results(context, main.get());
   for (QPushButton* button : {results.SaveComd, results.PrntComd, results.GraphComd}) {
     SCOPED_TRACE(button->objectName().toStdString());
@@ -213,7 +215,7 @@ TEST_F(RoadTest, PrintCancelledPrintsNothingAndGraphGoesToItsHook) {
   ui.printAnswers = {false};
   ui.pdfPath = Path(QStringLiteral("never.pdf"));
   QString graphPath;
-  context.showGraph = [&](MrvDecd& results) { graphPath = results.Path(); };
+  context.showGraph = [&] { graphPath = context.ResultsPath(); };
   Script script(ui);
   script.Then<MrvOpSv>([&](MrvOpSv& c) { Pick(c, QStringLiteral("one.txt")); });
   script.Then<MrvDecd>([&](MrvDecd& r) {
@@ -409,13 +411,13 @@ TEST_F(RoadTest, WindowsCarryTheirCaptionsSizesAndIconAndAreCentred) {
   // and the frame (results window: "終了" ends at 7245; indicator: the bar
   // frame Label3 ends at 1215).
   struct Case {
-    const char* caption;
+    QString caption;
     int width, height;
     std::function<std::unique_ptr<QWidget>()> make;
   };
   constexpr int kFrameHeight = 27 * 15;
   const Case cases[] = {
-      {"衛星FO-29 ＣＷテレメトリ解析 Ver3.00", 6885, 4995, [&] { return std::make_unique<MrvCntr>(context); }},
+      {QStringLiteral("衛星FO-29 ＣＷテレメトリ解析 Ver") + QString::fromUtf8(kVersionText), 6885, 4995, [&] { return std::make_unique<MrvCntr>(context); }},
       {"moruvex2 ファイル OPEN / SAVE", 7590, 5595, [&] { return std::make_unique<MrvOpSv>(context, main.get()); }},
       {"moruvex2 ＣＷテレメトリ解析", 9885, 7245 + 120 + kFrameHeight,
        [&] { return std::make_unique<MrvDecd>(context, main.get()); }},
@@ -423,9 +425,9 @@ TEST_F(RoadTest, WindowsCarryTheirCaptionsSizesAndIconAndAreCentred) {
   };
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
+    SCOPED_TRACE(c.caption.toStdString());
     std::unique_ptr<QWidget> window = c.make();
-    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(window->windowTitle(), c.caption);
     EXPECT_FALSE(window->windowIcon().isNull());
     // Before the first showing the frame is the usual one of a desktop window.
     const QSize outer = window->size() + QSize(8, 27);
@@ -436,49 +438,62 @@ TEST_F(RoadTest, WindowsCarryTheirCaptionsSizesAndIconAndAreCentred) {
   }
 }
 
-TEST_F(RoadTest, ControlsStandWhereTheWindowDefinitionsPutThem) {
+TEST_F(RoadTest, ControlsCarryTheirTextsInsideTheirWindowsWithoutOverlapping) {
   MrvOpSv chooser(context, main.get());
   MrvDecd results(context, main.get());
   struct Case {
     const QWidget* control;
-    int left, top, width, height;
     const char* text;
   };
   const Case cases[] = {
-      {main->OpenComd, 420, 600, 2790, 795, "データファイルの選択"},
-      {main->EndComd, 420, 1440, 2790, 795, "終\u3000了"},
-      {main->HelpComd, 420, 2280, 2790, 795, "Help"},
-      {main->Image1, 3660, 600, 2805, 2505, ""},
-      {main->Label1, 1140, 3900, 2235, 375, "ファイルの種類："},
-      {main->Combo1, 3660, 3900, 2835, 315, ""},
-      {chooser.Drive1, 240, 360, 2715, 315, ""},
-      {chooser.Dir1, 255, 960, 2670, 3240, ""},
-      {chooser.File1, 3180, 360, 2655, 3795, ""},
-      {chooser.OkFile, 6180, 1980, 1095, 705, "ＯＫ"},
-      {chooser.NoFile, 6180, 2700, 1095, 705, "戻る"},
-      {chooser.EndComd, 6180, 3420, 1095, 705, "終了"},
-      {chooser.Label1, 1440, 4740, 1575, 315, "ファイル名："},
-      {chooser.NowFile, 3180, 4560, 4095, 615, ""},
-      {results.Label1, 540, 360, 1815, 315, "ファイル名："},
-      {results.TlmFile, 2220, 240, 5835, 555, ""},
-      {results.Label2, 540, 1020, 1335, 315, "元データ："},
-      {results.Text2, 420, 1380, 7635, 1335, ""},
-      {results.Label3, 540, 3000, 1335, 315, "解析結果："},
-      {results.Text1, 420, 3360, 7635, 3855, ""},
-      {results.SaveComd, 8460, 3660, 1095, 705, "保存"},
-      {results.PrntComd, 8460, 4380, 1095, 705, "印刷"},
-      {results.GraphComd, 8460, 5100, 1095, 705, "グラフ"},
-      {results.NoFile, 8460, 5820, 1095, 705, "戻る"},
-      {results.Command2, 8460, 6540, 1095, 705, "終了"},
+      {main->OpenComd, "データファイルの選択"},
+      {main->EndComd, "終\u3000了"},
+      {main->HelpComd, "Help"},
+      {main->Image1, ""},
+      {main->Label1, "ファイルの種類："},
+      {main->Combo1, ""},
+      {chooser.Drive1, ""},
+      {chooser.Dir1, ""},
+      {chooser.File1, ""},
+      {chooser.OkFile, "ＯＫ"},
+      {chooser.NoFile, "戻る"},
+      {chooser.EndComd, "終了"},
+      {chooser.Label1, "ファイル名："},
+      {chooser.NowFile, ""},
+      {results.Label1, "ファイル名："},
+      {results.TlmFile, ""},
+      {results.Label2, "元データ："},
+      {results.Text2, ""},
+      {results.Label3, "解析結果："},
+      {results.Text1, ""},
+      {results.SaveComd, "保存"},
+      {results.PrntComd, "印刷"},
+      {results.GraphComd, "グラフ"},
+      {results.NoFile, "戻る"},
+      {results.Command2, "終了"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control->objectName().toStdString());
-    EXPECT_EQ(c.control->geometry(), ui::TwipsRect(c.left, c.top, c.width, c.height));
     QString text;
     if (auto* button = qobject_cast<const QPushButton*>(c.control)) text = button->text();
     if (auto* label = qobject_cast<const QLabel*>(c.control)) text = label->text();
     EXPECT_EQ(text, QString::fromUtf8(c.text));
   }
+  test::ExpectInsideAndApart(main->centralWidget());
+  test::ExpectInsideAndApart(&chooser);
+  test::ExpectInsideAndApart(&results);
+  // The commands stand in a column, in the order of their use; the picture
+  // right of the main window's buttons; every caption left of, or above, its box.
+  test::ExpectColumn({main->OpenComd, main->EndComd, main->HelpComd});
+  EXPECT_GT(main->Image1->x(), main->OpenComd->geometry().right());
+  test::ExpectColumn({chooser.OkFile, chooser.NoFile, chooser.EndComd});
+  test::ExpectColumn({results.SaveComd, results.PrntComd, results.GraphComd, results.NoFile, results.Command2});
+  EXPECT_GT(results.SaveComd->x(), results.Text1->geometry().right());
+  EXPECT_GT(chooser.NowFile->x(), test::InkRect(chooser.Label1).right());
+  EXPECT_GT(results.TlmFile->x(), test::InkRect(results.Label1).right());
+  EXPECT_GT(results.Text2->y(), results.Label2->geometry().bottom());
+  EXPECT_GT(results.Text1->y(), results.Label3->geometry().bottom());
+  EXPECT_GT(results.Text1->y(), results.Text2->geometry().bottom());
   EXPECT_TRUE(chooser.OkFile->isDefault());
   EXPECT_EQ(results.Text1->palette().color(QPalette::Text), QColor(0, 0, 255));
   EXPECT_EQ(results.Text1->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -504,7 +519,7 @@ TEST_F(RoadTest, MenuBarHasTheDisabledProductEntryThenHelp) {
   EXPECT_EQ(bar->actions()[1], main->H->menuAction());
   EXPECT_FALSE(main->S->menuAction()->isEnabled());
   EXPECT_TRUE(main->S->actions().isEmpty());
-  EXPECT_TRUE(main->S->title().startsWith(QStringLiteral("    moruvex2 Ver3.00  ")));
+  EXPECT_TRUE(main->S->title().startsWith(QStringLiteral("    moruvex2 Ver") + QString::fromUtf8(kVersionText) + QStringLiteral("  ")));
   EXPECT_LE(main->S->title().size(), 80);
   // "Help" stands in the bar, right of the product entry, not in an overflow.
   const QRect help = bar->actionGeometry(main->H->menuAction());

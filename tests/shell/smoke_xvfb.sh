@@ -5,6 +5,7 @@
 # with status 0. Skipped (77) where xvfb-run is missing.
 set -euo pipefail
 program=$1
+version=$2  # as project() states it
 here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
@@ -12,7 +13,7 @@ command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
   program=$1; here=$2
-  caption="衛星FO-29 ＣＷテレメトリ解析 Ver3.00"
+  caption="衛星FO-29 ＣＷテレメトリ解析 Ver$3"
   unset QT_QPA_PLATFORM
   "$program" & pid=$!
   window=""
@@ -37,4 +38,4 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait "$pid"; status=$?
   echo "moruvex2 ended with status $status"
   exit $status
-' smoke "$program" "$here"
+' smoke "$program" "$here" "$version"

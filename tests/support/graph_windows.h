@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "decode/graph_items.h"
 #include "decode/telemetry_store.h"
 #include "linegraph/line_graph.h"
 #include "render/image_canvas.h"
@@ -31,13 +32,7 @@ inline void FillFrames(TelemetryStore& store, int frames) {
     store.TlmByte[f][1] = "72";
     for (int k = 0; k < kItems; ++k) {
       const std::string text = FormatValue(10.0 + 5.0 * ((f * (k + 3)) % 7) + k);
-      if (k == 0) {
-        store.SpinValue[f] = text;
-      } else if (k == 1) {
-        store.SunValue[f] = text;
-      } else {
-        store.TlmValue[f][k + 12] = text;
-      }
+      ItemValueText(store, k, f) = text;
       if (f == 0 || ReadValueText(text) > ReadValueText(store.MaxValue[k])) store.MaxValue[k] = text;
     }
   }

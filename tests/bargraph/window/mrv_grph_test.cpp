@@ -42,10 +42,11 @@ class GraphWindowTest : public ShellFixture {
  protected:
   GraphWindowTest() { FillFrames(store, 5); }
 
-  // Opens the window from a results window whose path label is `resultsPath`;
+  // Opens the window from a results window whose path is "/data/fo29.txt";
   // the scenes queued before act in it and in what it shows.
   void Open() {
-    graph.Open(QStringLiteral("/data/fo29.txt"), [this](const QString& path) { resultsPath = path; });
+    context.SetResultsPath(QStringLiteral("/data/fo29.txt"));
+    graph.Open();
   }
   Script& Scene(std::function<void(MrvGrph&)> scene) { return script.Then<MrvGrph>(std::move(scene)); }
 
@@ -56,7 +57,6 @@ class GraphWindowTest : public ShellFixture {
 
   Script script{ui};
   MrvGrph graph{context, nullptr};
-  QString resultsPath;
 };
 
 TEST_F(GraphWindowTest, AFreshWindowRefusesSavePrintAndLineGraph) {
@@ -223,7 +223,7 @@ TEST_F(GraphWindowTest, SaveWritesTheGraphThroughTheChooserInModeGraph) {
   QStringEncoder sjis("Shift_JIS");
   const QByteArray expected = sjis.encode(QString::fromStdString(GphItemText(store, 6)) + QStringLiteral("\r\n"));
   EXPECT_EQ(ReadBytes(Path(QStringLiteral("bus"))), expected);
-  EXPECT_EQ(resultsPath, Path(QStringLiteral("bus"))) << "the results window's path label names the saved file";
+  EXPECT_EQ(context.ResultsPath(), Path(QStringLiteral("bus"))) << "the results window's path label names the saved file";
 }
 
 TEST_F(GraphWindowTest, AFailedSaveSaysSoAndKeepsTheChooserOpen) {

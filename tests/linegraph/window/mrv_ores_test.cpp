@@ -33,7 +33,7 @@ class LineGraphWindowTest : public ShellFixture {
 
   // Shows a line graph window opened for `title`; the queued scenes act in it.
   void Show(const QString& title) {
-    MrvOres window(context, title, nullptr, [this](const QString& path) { resultsPath = path; });
+    MrvOres window(context, title, nullptr);
     window.Show();
   }
   Script& Scene(std::function<void(MrvOres&)> scene) { return script.Then<MrvOres>(std::move(scene)); }
@@ -49,7 +49,6 @@ class LineGraphWindowTest : public ShellFixture {
   }
 
   Script script{ui};
-  QString resultsPath;
 };
 
 TEST_F(LineGraphWindowTest, OpenedFromAnItemItDrawsThatItemAndItsMenuDrawsAnother) {
@@ -75,7 +74,8 @@ TEST_F(LineGraphWindowTest, OpenedFromAnItemItDrawsThatItemAndItsMenuDrawsAnothe
         << "opened again, it draws the bar graph window's item";
     o.close();
   });
-  graph.Open(QStringLiteral("/data/fo29.txt"));
+  context.SetResultsPath(QStringLiteral("/data/fo29.txt"));
+  graph.Open();
   EXPECT_EQ(graph.Title(), QString()) << "戻る of the bar graph window";
   EXPECT_TRUE(script.Done());
 }
@@ -136,13 +136,10 @@ TEST_F(LineGraphWindowTest, SaveWritesThePictureAsABmpUnderTheNameAsTyped) {
   QImage shown;
   Scene([&](MrvOres& o) {
     o.Save->trigger();
-    EXPECT_TRUE(o.NowFile->text().isEmpty());
-    EXPECT_FALSE(o.NowFile->isVisible());
     shown = Rgb32(o.Picture());
     Entry(o, "AnalWatt")->trigger();
     o.Save->trigger();
     EXPECT_EQ(ReadBmp(Path(QStringLiteral("power.bmp"))), Rgb32(o.Picture()));
-    EXPECT_TRUE(o.NowFile->text().isEmpty());
     o.Back->trigger();
   });
   SaveAs(QStringLiteral("sun"));
@@ -159,13 +156,12 @@ TEST_F(LineGraphWindowTest, SaveWritesThePictureAsABmpUnderTheNameAsTyped) {
     EXPECT_EQ(message.title, QStringLiteral("moruVex2"));
     EXPECT_EQ(message.buttons, Buttons::Ok);
   }
-  EXPECT_EQ(resultsPath, Path(QStringLiteral("power.bmp")));
+  EXPECT_EQ(context.ResultsPath(), Path(QStringLiteral("power.bmp")));
 }
 
 TEST_F(LineGraphWindowTest, BackInTheChooserWritesNothing) {
   Scene([&](MrvOres& o) {
     o.Save->trigger();
-    EXPECT_TRUE(o.NowFile->text().isEmpty());
     o.Back->trigger();
   });
   script.Then<MrvOpSv>([](MrvOpSv& c) {
@@ -188,7 +184,6 @@ TEST_F(LineGraphWindowTest, APictureThatCannotBeWrittenIsReportedAndTheWindowGoe
   Scene([&](MrvOres& o) {
     o.Save->trigger();
     EXPECT_TRUE(o.isVisible());
-    EXPECT_TRUE(o.NowFile->text().isEmpty());
     Entry(o, "SunAmp")->trigger();
     EXPECT_EQ(Rgb32(o.Picture()), ReferenceGraph(store, o.Picture().size(), {1, 2}));
     o.Back->trigger();
@@ -238,7 +233,8 @@ TEST_F(LineGraphWindowTest, EndEndsTheProgramFromAboveTheBarGraphWindow) {
     EXPECT_FALSE(g.isVisible()) << "終了 closes every window";
   });
   Scene([&](MrvOres& o) { o.End->trigger(); });
-  graph.Open(QStringLiteral("/data/fo29.txt"));
+  context.SetResultsPath(QStringLiteral("/data/fo29.txt"));
+  graph.Open();
   EXPECT_EQ(ui.Events(QString()).back(), QStringLiteral("end"));
 }
 
