@@ -134,7 +134,7 @@ TEST_F(ListenRoadTest, EndWhileListeningEndsTheProgramWithNothingAfterIt) {
   main->OpenComd->click();
   EXPECT_TRUE(ui.Ending());
   EXPECT_EQ(ui.events, (std::vector<QString>{QStringLiteral("show:MrvOpSv"), QStringLiteral("end")}));
-  EXPECT_EQ(store.DataLast, -1);
+  EXPECT_TRUE(store.TlmByte[0][0].empty());  // nothing decoded
   ui.Restart();
 }
 
