@@ -22,7 +22,7 @@ constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
-constexpr double kPrune = 30;                  // log-likelihood below the best at which a position is dropped
+constexpr double kPrune = 100;                 // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
@@ -148,7 +148,11 @@ void BeaconSearch::AccumulateEdges(const Complex* z, std::size_t n) {
 }
 
 // One spectrum of the keying edges: the envelope, smoothed over a few
-// milliseconds, differenced across its edges, windowed.
+// milliseconds, differenced across its edges (rising positive, falling
+// negative), windowed. Marks and gaps of Morse all last an odd number of
+// slots, so within a frame every mark begins an even number of slots after
+// the first: the edges alternate in sign on the slot grid and give a line at
+// half the dit rate.
 void BeaconSearch::EdgeSegment() {
   const std::size_t n = kEdgeSegment;
   const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
@@ -159,7 +163,7 @@ void BeaconSearch::EdgeSegment() {
   std::vector<double> d(n, 0);
   for (std::size_t i = smooth; i + smooth < n; ++i) {
     const double before = s[i] - s[i - smooth], after = s[i + smooth] - s[i];
-    d[i] = std::abs(after - before);
+    d[i] = after - before;
     mean += d[i];
   }
   mean /= static_cast<double>(n);
@@ -177,12 +181,12 @@ void BeaconSearch::EdgeSegment() {
   ++edgeSegments_;
 }
 
-// The dit rate is the fundamental of the line spectrum of the edges.
+// Half the dit rate is the fundamental of the line spectrum of the edges.
 bool BeaconSearch::EstimateSpeed() {
   if (edgeSegments_ == 0) return false;
   const double binHz = rate_ / static_cast<double>(kEdgeSegment);
   const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround(hz / binHz)); };
-  const std::size_t top = std::min(edgePower_.size() - 2, bin(2.2 / kMinDitSec));
+  const std::size_t top = std::min(edgePower_.size() - 2, bin(1.6 / kMinDitSec));
   // Each bin over the mean of its neighbourhood.
   std::vector<double> norm(top + 2, 0);
   const std::size_t half = bin(0.6), hole = bin(0.08) + 1;
@@ -196,11 +200,14 @@ bool BeaconSearch::EstimateSpeed() {
     }
     norm[k] = count > 0 && sum > 0 ? edgePower_[k] * count / sum : 0;
   }
+  if (std::getenv("MRV_LISTEN_EDGES") != nullptr) {
+    for (std::size_t k = bin(2); k <= bin(40); ++k) std::fprintf(stderr, "edge %.3f %.2f\n", k * binHz, norm[k]);
+  }
   const auto peak = [&](std::size_t k) { return std::max({norm[k - 1], norm[k], norm[k + 1]}); };
   double best = 0;
   std::size_t bestBin = 0;
-  for (std::size_t k = bin(1 / kMaxDitSec); k <= bin(1 / kMinDitSec); ++k) {
-    const double score = peak(k) + (2 * k + 1 <= top ? 0.5 * peak(2 * k) : 0);
+  for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec); ++k) {
+    const double score = peak(k) + (3 * k + 1 <= top ? 0.5 * peak(3 * k) : 0);
     if (score > best) {
       best = score;
       bestBin = k;
@@ -214,7 +221,7 @@ bool BeaconSearch::EstimateSpeed() {
   const double a = edgePower_[k - 1], b = edgePower_[k], c = edgePower_[k + 1];
   const double d = a - 2 * b + c;
   const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
-  dit_ = rate_ / ((static_cast<double>(k) + offset) * binHz);
+  dit_ = rate_ / (2 * (static_cast<double>(k) + offset) * binHz);
   if (Debug()) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM), line %.1f\n", dit_, Wpm(), best);
   return true;
 }
@@ -263,6 +270,7 @@ void BeaconSearch::Scan(bool final) {
     const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
     if (need > end) break;
     double contrast = Detection(scanPos_);
+    if (std::getenv("MRV_LISTEN_SCAN") != nullptr) std::fprintf(stderr, "scan %.3f %.3f\n", scanPos_ / rate_, contrast);
     if (contrast < kDetectContrast) {
       scanPos_ += step;
       continue;
@@ -609,6 +617,9 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   std::vector<double> dit, dah;
   fill(lat);
   FitLevels(f, nullptr, f.sums.size());
+  if (const char* at = std::getenv("MRV_LISTEN_DUMP"); at != nullptr && std::abs(start / rate_ - std::atof(at)) < 0.5) {
+    for (std::size_t i = 0; i < f.sums.size(); ++i) std::fprintf(stderr, "slot %zu t %.2f u %.2f rho %.2f on %.2f\n", i, (start + (static_cast<double>(i) + f.first) * dit_) / rate_, f.u[i], f.rho[i], f.on[i]);
+  }
   MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, false);
   FrameDecision d = SearchGroups(dit, dah);
   knownFrom(d);
