@@ -22,6 +22,7 @@ constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
+constexpr double kNextFrame = 0.6;             // "HI HI" correlation that ends the frame before it
 constexpr double kPrune = 100;                 // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
@@ -614,15 +615,69 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     for (std::size_t i = 0; i < hihi.size(); ++i) known[kGuardSlots + i] = hihi[i];
     for (std::size_t i = 0; i + dataIndex < known.size() && i < d.slots.size(); ++i) known[dataIndex + i] = d.slots[i];
   };
-  std::vector<double> dit, dah;
-  fill(lat);
-  FitLevels(f, nullptr, f.sums.size());
-  if (const char* at = std::getenv("MRV_LISTEN_DUMP"); at != nullptr && std::abs(start / rate_ - std::atof(at)) < 0.5) {
-    for (std::size_t i = 0; i < f.sums.size(); ++i) std::fprintf(stderr, "slot %zu t %.2f u %.2f rho %.2f on %.2f\n", i, (start + (static_cast<double>(i) + f.first) * dit_) / rate_, f.u[i], f.rho[i], f.on[i]);
+  // The next frame's "HI HI", when it is in reach, bounds this frame.
+  int limit = slots, nextLimit = slots;
+  {
+    const double from = start + (dataOffset + kGroups * 12) * dit_;
+    const double to = std::min(end - (hihi.size() + kGuardSlots) * dit_, start + (slots - 2 * kGuardSlots) * dit_);
+    double best = kNextFrame, at = -1;
+    for (double s = from; s < to; s += dit_ / 4) {
+      const double c = Detection(s);
+      if (c > best) {
+        best = c;
+        at = s;
+      }
+    }
+    if (at > 0) nextLimit = static_cast<int>((at - start) / dit_) + kGuardSlots - 1;
   }
-  MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, false);
-  FrameDecision d = SearchGroups(dit, dah);
-  knownFrom(d);
+  const auto bound = [&](std::vector<double>& ll, int length) {
+    for (int i = limit - static_cast<int>(dataIndex); i < static_cast<int>(ll.size()); ++i) {
+      if (i >= 0) ll[static_cast<std::size_t>(i)] = -1e4;
+    }
+    for (int i = limit - static_cast<int>(dataIndex) - length + 1; i < limit - static_cast<int>(dataIndex); ++i) {
+      if (i >= 0 && i < static_cast<int>(ll.size())) ll[static_cast<std::size_t>(i)] = -1e4;
+    }
+  };
+  std::vector<double> dit, dah;
+  // How well the decided frame explains every slot of "HI HI" and of its
+  // data: the mean log-odds of what was heard under it (log 2 at best).
+  const auto agreeOf = [&](const FrameDecision& dd) {
+    double sum = 0;
+    int counted = 0;
+    const int last = std::min(slots, kGuardSlots + dataOffset + dd.endSlot);
+    for (int i = 0; i < last; ++i) {
+      if (!f.seen[static_cast<std::size_t>(i)]) continue;
+      const double rho = f.rho[static_cast<std::size_t>(i)];
+      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const double x = known[static_cast<std::size_t>(i)] ? l : -l;
+      sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, -50.0, 50.0)));
+      ++counted;
+    }
+    return counted > 0 ? sum / counted : -1.0;
+  };
+  const auto firstLook = [&](int lim) {
+    limit = lim;
+    fill(lat);
+    FitLevels(f, nullptr, static_cast<std::size_t>(limit));
+    MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, false);
+    bound(dit, kDitSlots);
+    bound(dah, kDahSlots);
+    FrameDecision dd = SearchGroups(dit, dah);
+    knownFrom(dd);
+    return dd;
+  };
+  FrameDecision d = firstLook(slots);
+  if (nextLimit < slots) {
+    // A frame that ends before what looks like the next "HI HI", if that
+    // explains what was heard better.
+    const double open = agreeOf(d);
+    FrameDecision bounded = firstLook(nextLimit);
+    if (agreeOf(bounded) >= open) {
+      d = std::move(bounded);
+    } else {
+      d = firstLook(slots);
+    }
+  }
   if (Debug()) {
     int u0 = 0;
     std::fprintf(stderr, "  first look at %.2f s: noise %.3g %s\n", start / rate_, f.noise, FrameText(d, u0).c_str());
@@ -664,25 +719,17 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   FitLevels(f, &known, dataIndex + static_cast<std::size_t>(d.endSlot + kGuardSlots));
   FitTurn(f, known);
   MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, true);
+  bound(dit, kDitSlots);
+  bound(dah, kDahSlots);
   d = SearchGroups(dit, dah);
   knownFrom(d);
 
-  // Is it a beacon frame? Every slot of "HI HI" and of the decided data must
-  // agree with what was heard, by its log-odds.
-  double agree = 0;
-  int counted = 0;
+  // Is it a beacon frame? Its slots must agree with what was heard, and its
+  // groups be decided with some certainty.
+  const double agree = agreeOf(d);
   const int last = kGuardSlots + dataOffset + d.endSlot;
   double sure = 0;
   for (const GroupDecision& g : d.groups) sure += g.posterior / kGroups;
-  for (int i = 0; i < std::min(slots, last); ++i) {
-    if (!f.seen[static_cast<std::size_t>(i)]) continue;
-    const double rho = f.rho[static_cast<std::size_t>(i)];
-    const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
-    const double x = known[static_cast<std::size_t>(i)] ? l : -l;
-    agree += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, -50.0, 50.0)));
-    ++counted;
-  }
-  agree = counted > 0 ? agree / counted : -1;
   double rhoMean = 0;
   for (int i = 0; i < std::min(slots, last); ++i) rhoMean += f.rho[static_cast<std::size_t>(i)] / std::max(1, std::min(slots, last));
   const double snrDb = 10 * std::log10(std::max(1e-6, rhoMean / f.dit * rate_ / 3000));
