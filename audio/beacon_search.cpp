@@ -16,6 +16,8 @@ namespace mrv::audio {
 namespace {
 
 constexpr double kMinDitSec = 1.2 / 41, kMaxDitSec = 1.2 / 7.5;  // 8-40 WPM with a margin
+constexpr double kLineOverFloor = 8;           // a line of the edge spectrum stands this far above its neighbours
+constexpr double kLineShare = 0.08;            // and has at least this share of the strongest line
 constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
 constexpr double kLookaheadSec = 600;          // baseband gathered before the speed is fixed
 constexpr int kGroups = 23;
@@ -23,6 +25,7 @@ constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
 constexpr double kNextFrame = 0.6;             // "HI HI" correlation that ends the frame before it
+constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
 constexpr double kPrune = 100;                 // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
@@ -205,13 +208,29 @@ bool BeaconSearch::EstimateSpeed() {
     for (std::size_t k = bin(2); k <= bin(40); ++k) std::fprintf(stderr, "edge %.3f %.2f\n", k * binHz, norm[k]);
   }
   const auto peak = [&](std::size_t k) { return std::max({norm[k - 1], norm[k], norm[k + 1]}); };
-  double best = 0;
+  // The strongest line is some harmonic of half the dit rate: take the lowest
+  // of its subharmonics in the range of speeds that is itself a clear line.
+  double strongest = 0;
+  std::size_t lineBin = 0;
+  for (std::size_t k = bin(0.5 / kMaxDitSec); k + 1 <= top; ++k) {
+    if (norm[k] > strongest) {
+      strongest = norm[k];
+      lineBin = k;
+    }
+  }
+  if (lineBin == 0) return false;
+  // The lowest clear line in the range of speeds whose third or second
+  // harmonic is a line as well.
   std::size_t bestBin = 0;
-  for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec); ++k) {
-    const double score = peak(k) + (3 * k + 1 <= top ? 0.5 * peak(3 * k) : 0);
-    if (score > best) {
-      best = score;
+  double best = 0;
+  const double clear = std::max(kLineOverFloor, kLineShare * strongest);
+  for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec) && bestBin == 0; ++k) {
+    if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
+    const bool harmonic = (3 * k + 1 <= top && peak(3 * k) >= kLineOverFloor / 2) ||
+                          (2 * k + 1 <= top && peak(2 * k) >= kLineOverFloor / 2);
+    if (harmonic) {
       bestBin = k;
+      best = norm[k];
     }
   }
   if (bestBin == 0) return false;
@@ -444,6 +463,7 @@ struct GroupDecision {
 struct FrameDecision {
   std::vector<GroupDecision> groups;
   std::vector<char> slots;  // key-down slots of the decided frame, from the data start
+  std::vector<int> starts;  // where each decided group begins, from the data start
   int endSlot = 0;          // one past the last element, from the data start
   double logZ = 0;
 };
@@ -551,6 +571,7 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
     s.insert(s.end(), kCharGap, 0);
     AppendCode(kHexMorse[static_cast<std::size_t>(g.lo)].code, s);
     for (std::size_t i = 0; i < s.size() && at + static_cast<int>(i) < width; ++i) d.slots[static_cast<std::size_t>(at) + i] = s[i];
+    d.starts.push_back(at);
     d.endSlot = at + static_cast<int>(s.size());
     at += g.step;
   }
@@ -672,7 +693,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     // explains what was heard better.
     const double open = agreeOf(d);
     FrameDecision bounded = firstLook(nextLimit);
-    if (agreeOf(bounded) >= open) {
+    if (bounded.logZ > kInfeasible && agreeOf(bounded) >= open - 0.01) {
       d = std::move(bounded);
     } else {
       d = firstLook(slots);
@@ -710,26 +731,38 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     }
     lat = best;
   };
-  refine(&Lattice::dit, dit_ * 0.004, 10);
-  refine(&Lattice::start, dit_ * 0.5, 8);
-  refine(&Lattice::dit, dit_ * 0.0004, 5);
-  refine(&Lattice::start, dit_ * 0.06, 3);
+  for (int round = 0; round < 2; ++round) {
+    refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
+    refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);
+    refine(&Lattice::dit, dit_ * 0.0004, 5);
+    refine(&Lattice::start, dit_ * 0.06, 3);
 
-  fill(lat);
-  FitLevels(f, &known, dataIndex + static_cast<std::size_t>(d.endSlot + kGuardSlots));
-  FitTurn(f, known);
-  MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, true);
-  bound(dit, kDitSlots);
-  bound(dah, kDahSlots);
-  d = SearchGroups(dit, dah);
-  knownFrom(d);
+    fill(lat);
+    FitLevels(f, &known, dataIndex + static_cast<std::size_t>(d.endSlot + kGuardSlots));
+    FitTurn(f, known);
+    MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, true);
+    bound(dit, kDitSlots);
+    bound(dah, kDahSlots);
+    d = SearchGroups(dit, dah);
+    knownFrom(d);
+  }
 
   // Is it a beacon frame? Its slots must agree with what was heard, and its
   // groups be decided with some certainty.
   const double agree = agreeOf(d);
   const int last = kGuardSlots + dataOffset + d.endSlot;
+  // Certainty over the groups that were heard (a frame cut by the end of the
+  // recording keeps the rest as "??").
+  int heardSlots = 0;
+  while (dataIndex + static_cast<std::size_t>(heardSlots) < f.seen.size() && f.seen[dataIndex + static_cast<std::size_t>(heardSlots)]) ++heardSlots;
   double sure = 0;
-  for (const GroupDecision& g : d.groups) sure += g.posterior / kGroups;
+  int heard = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    if (d.starts[static_cast<std::size_t>(g)] + 12 > heardSlots) continue;
+    sure += d.groups[static_cast<std::size_t>(g)].posterior;
+    ++heard;
+  }
+  sure = heard > 0 ? sure / heard : 1.0;
   double rhoMean = 0;
   for (int i = 0; i < std::min(slots, last); ++i) rhoMean += f.rho[static_cast<std::size_t>(i)] / std::max(1, std::min(slots, last));
   const double snrDb = 10 * std::log10(std::max(1e-6, rhoMean / f.dit * rate_ / 3000));

@@ -13,7 +13,7 @@ MRV_PACKAGES=(
   dpkg-dev file desktop-file-utils
 )
 # Packages added by later work go here.
-MRV_EXTRA_PACKAGES=(librsvg2-bin python3 multimon-ng gnuplot-nox)
+MRV_EXTRA_PACKAGES=(librsvg2-bin python3 multimon-ng gnuplot-nox libsndfile1-dev libliquid-dev)
 
 mrv_install_deps() {
   local missing=()
