@@ -24,7 +24,7 @@ constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
-constexpr double kNextFrame = 0.6;             // "HI HI" correlation that ends the frame before it
+constexpr double kNextFrame = 0.5;             // mean log-odds of a "HI HI" that ends the frame before it
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
 constexpr double kPrune = 100;                 // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
@@ -346,21 +346,25 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
   f.on.assign(n, 0);
   double noise = 0;
   if (known != nullptr) {
-    double sum = 0;
-    int count = 0;
+    // The median of the silent slots: a few key-down slots taken for silent
+    // ones (where the decision was wrong) hardly move it.
+    std::vector<double> silent;
     for (std::size_t k = 0; k < std::min(n, limit); ++k) {
       if (!f.seen[k]) continue;
       f.on[k] = (*known)[k];
-      if (!(*known)[k]) {
-        sum += e[k];
-        ++count;
-      }
+      if (!(*known)[k]) silent.push_back(e[k]);
     }
-    noise = count > 0 ? sum / count : 1;
+    if (silent.empty()) {
+      noise = 1;
+    } else {
+      std::nth_element(silent.begin(), silent.begin() + static_cast<std::ptrdiff_t>(silent.size() / 2), silent.end());
+      noise = silent[silent.size() / 2] / std::log(2.0);
+    }
   } else {
     std::vector<double> sorted = observed;
     std::sort(sorted.begin(), sorted.end());
     noise = sorted[sorted.size() * 3 / 10] / 0.357;
+    const double quarter = sorted[sorted.size() / 4];
     double rho = std::max(0.5, sorted[sorted.size() * 9 / 10] / noise - 1);
     double share = 0.4;
     for (int round = 0; round < 20; ++round) {
@@ -378,7 +382,12 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
         s0 += (1 - p) * e[k];
       }
       if (w0 < 1 || w1 < 1) break;
-      noise = s0 / w0;
+      // The noise from the lowest quarter of the slots, which are silent ones
+      // even where the fading makes key-down slots weak: that quarter is the
+      // lowest 0.25 / silent share of the silent slots' exponential energies.
+      const double silentShare = std::max(0.3, w0 / (w0 + w1));
+      noise = quarter / -std::log(1 - 0.25 / silentShare);
+      (void)s0;
       rho = std::max(0.05, s1 / w1 / noise - 1);
       share = std::clamp(w1 / (w0 + w1), 0.05, 0.95);
     }
@@ -636,21 +645,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     for (std::size_t i = 0; i < hihi.size(); ++i) known[kGuardSlots + i] = hihi[i];
     for (std::size_t i = 0; i + dataIndex < known.size() && i < d.slots.size(); ++i) known[dataIndex + i] = d.slots[i];
   };
-  // The next frame's "HI HI", when it is in reach, bounds this frame.
   int limit = slots, nextLimit = slots;
-  {
-    const double from = start + (dataOffset + kGroups * 12) * dit_;
-    const double to = std::min(end - (hihi.size() + kGuardSlots) * dit_, start + (slots - 2 * kGuardSlots) * dit_);
-    double best = kNextFrame, at = -1;
-    for (double s = from; s < to; s += dit_ / 4) {
-      const double c = Detection(s);
-      if (c > best) {
-        best = c;
-        at = s;
-      }
-    }
-    if (at > 0) nextLimit = static_cast<int>((at - start) / dit_) + kGuardSlots - 1;
-  }
   const auto bound = [&](std::vector<double>& ll, int length) {
     for (int i = limit - static_cast<int>(dataIndex); i < static_cast<int>(ll.size()); ++i) {
       if (i >= 0) ll[static_cast<std::size_t>(i)] = -1e4;
@@ -685,9 +680,45 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     bound(dah, kDahSlots);
     FrameDecision dd = SearchGroups(dit, dah);
     knownFrom(dd);
+    if (const char* at = std::getenv("MRV_LISTEN_DUMP"); at != nullptr && std::abs(start / rate_ - std::atof(at)) < 0.5) {
+      for (std::size_t i = 0; i < f.sums.size(); ++i) {
+        std::fprintf(stderr, "slot %zu t %.2f u %.2f rho %.2f on %.2f known %d\n", i, (start + (static_cast<double>(i) + f.first) * dit_) / rate_, f.u[i], f.rho[i], f.on[i], known[i]);
+      }
+    }
     return dd;
   };
   FrameDecision d = firstLook(slots);
+  // The next frame's "HI HI", when it is in reach, bounds this frame: a
+  // position where the pattern correlates and every slot of it (with its
+  // silence before) agrees by its log-odds under this frame's levels.
+  {
+    const auto odds = [&](double s) {
+      double sum = 0;
+      const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
+      for (int k = -kGuardSlots; k < total - kGuardSlots; ++k) {
+        const double a = s + k * dit_;
+        const int index = std::clamp(static_cast<int>(std::lround((a - start) / dit_)) - f.first, 0, slots - 1);
+        const double u = std::norm(SlotSum(a, a + dit_)) / (dit_ * f.noise);
+        const double rho = f.rho[static_cast<std::size_t>(index)];
+        const double l = LogI0(2 * std::sqrt(rho * u)) - rho;
+        const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
+        sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
+      }
+      return sum / total;
+    };
+    const double from = start + (dataOffset + kGroups * 12) * dit_;
+    const double to = std::min(end - (hihi.size() + kGuardSlots) * dit_, start + (slots - 2 * kGuardSlots) * dit_);
+    double best = kNextFrame, at = -1;
+    for (double s = from; s < to; s += dit_ / 4) {
+      if (Detection(s) < kDetectContrast) continue;
+      const double o = odds(s);
+      if (o > best) {
+        best = o;
+        at = s;
+      }
+    }
+    if (at > 0) nextLimit = static_cast<int>((at - start) / dit_) + kGuardSlots - 1;
+  }
   if (nextLimit < slots) {
     // A frame that ends before what looks like the next "HI HI", if that
     // explains what was heard better.
