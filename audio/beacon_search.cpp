@@ -16,13 +16,17 @@ namespace mrv::audio {
 namespace {
 
 constexpr double kMinDitSec = 1.2 / 41, kMaxDitSec = 1.2 / 7.5;  // 8-40 WPM with a margin
+constexpr double kLineOverFloor = 8;           // a line of the edge spectrum stands this far above its neighbours
+constexpr double kLineShare = 0.08;            // and has at least this share of the strongest line
 constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
 constexpr double kLookaheadSec = 600;          // baseband gathered before the speed is fixed
 constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
-constexpr double kPrune = 30;                  // log-likelihood below the best at which a position is dropped
+constexpr double kNextFrame = 0.5;             // mean log-odds of a "HI HI" that ends the frame before it
+constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
+constexpr double kPrune = 100;                 // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
@@ -148,7 +152,11 @@ void BeaconSearch::AccumulateEdges(const Complex* z, std::size_t n) {
 }
 
 // One spectrum of the keying edges: the envelope, smoothed over a few
-// milliseconds, differenced across its edges, windowed.
+// milliseconds, differenced across its edges (rising positive, falling
+// negative), windowed. Marks and gaps of Morse all last an odd number of
+// slots, so within a frame every mark begins an even number of slots after
+// the first: the edges alternate in sign on the slot grid and give a line at
+// half the dit rate.
 void BeaconSearch::EdgeSegment() {
   const std::size_t n = kEdgeSegment;
   const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
@@ -159,7 +167,7 @@ void BeaconSearch::EdgeSegment() {
   std::vector<double> d(n, 0);
   for (std::size_t i = smooth; i + smooth < n; ++i) {
     const double before = s[i] - s[i - smooth], after = s[i + smooth] - s[i];
-    d[i] = std::abs(after - before);
+    d[i] = after - before;
     mean += d[i];
   }
   mean /= static_cast<double>(n);
@@ -177,12 +185,12 @@ void BeaconSearch::EdgeSegment() {
   ++edgeSegments_;
 }
 
-// The dit rate is the fundamental of the line spectrum of the edges.
+// Half the dit rate is the fundamental of the line spectrum of the edges.
 bool BeaconSearch::EstimateSpeed() {
   if (edgeSegments_ == 0) return false;
   const double binHz = rate_ / static_cast<double>(kEdgeSegment);
   const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround(hz / binHz)); };
-  const std::size_t top = std::min(edgePower_.size() - 2, bin(2.2 / kMinDitSec));
+  const std::size_t top = std::min(edgePower_.size() - 2, bin(1.6 / kMinDitSec));
   // Each bin over the mean of its neighbourhood.
   std::vector<double> norm(top + 2, 0);
   const std::size_t half = bin(0.6), hole = bin(0.08) + 1;
@@ -196,14 +204,33 @@ bool BeaconSearch::EstimateSpeed() {
     }
     norm[k] = count > 0 && sum > 0 ? edgePower_[k] * count / sum : 0;
   }
+  if (std::getenv("MRV_LISTEN_EDGES") != nullptr) {
+    for (std::size_t k = bin(2); k <= bin(40); ++k) std::fprintf(stderr, "edge %.3f %.2f\n", k * binHz, norm[k]);
+  }
   const auto peak = [&](std::size_t k) { return std::max({norm[k - 1], norm[k], norm[k + 1]}); };
-  double best = 0;
+  // The strongest line is some harmonic of half the dit rate: take the lowest
+  // of its subharmonics in the range of speeds that is itself a clear line.
+  double strongest = 0;
+  std::size_t lineBin = 0;
+  for (std::size_t k = bin(0.5 / kMaxDitSec); k + 1 <= top; ++k) {
+    if (norm[k] > strongest) {
+      strongest = norm[k];
+      lineBin = k;
+    }
+  }
+  if (lineBin == 0) return false;
+  // The lowest clear line in the range of speeds whose third or second
+  // harmonic is a line as well.
   std::size_t bestBin = 0;
-  for (std::size_t k = bin(1 / kMaxDitSec); k <= bin(1 / kMinDitSec); ++k) {
-    const double score = peak(k) + (2 * k + 1 <= top ? 0.5 * peak(2 * k) : 0);
-    if (score > best) {
-      best = score;
+  double best = 0;
+  const double clear = std::max(kLineOverFloor, kLineShare * strongest);
+  for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec) && bestBin == 0; ++k) {
+    if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
+    const bool harmonic = (3 * k + 1 <= top && peak(3 * k) >= kLineOverFloor / 2) ||
+                          (2 * k + 1 <= top && peak(2 * k) >= kLineOverFloor / 2);
+    if (harmonic) {
       bestBin = k;
+      best = norm[k];
     }
   }
   if (bestBin == 0) return false;
@@ -214,7 +241,7 @@ bool BeaconSearch::EstimateSpeed() {
   const double a = edgePower_[k - 1], b = edgePower_[k], c = edgePower_[k + 1];
   const double d = a - 2 * b + c;
   const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
-  dit_ = rate_ / ((static_cast<double>(k) + offset) * binHz);
+  dit_ = rate_ / (2 * (static_cast<double>(k) + offset) * binHz);
   if (Debug()) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM), line %.1f\n", dit_, Wpm(), best);
   return true;
 }
@@ -263,6 +290,7 @@ void BeaconSearch::Scan(bool final) {
     const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
     if (need > end) break;
     double contrast = Detection(scanPos_);
+    if (std::getenv("MRV_LISTEN_SCAN") != nullptr) std::fprintf(stderr, "scan %.3f %.3f\n", scanPos_ / rate_, contrast);
     if (contrast < kDetectContrast) {
       scanPos_ += step;
       continue;
@@ -318,21 +346,25 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
   f.on.assign(n, 0);
   double noise = 0;
   if (known != nullptr) {
-    double sum = 0;
-    int count = 0;
+    // The median of the silent slots: a few key-down slots taken for silent
+    // ones (where the decision was wrong) hardly move it.
+    std::vector<double> silent;
     for (std::size_t k = 0; k < std::min(n, limit); ++k) {
       if (!f.seen[k]) continue;
       f.on[k] = (*known)[k];
-      if (!(*known)[k]) {
-        sum += e[k];
-        ++count;
-      }
+      if (!(*known)[k]) silent.push_back(e[k]);
     }
-    noise = count > 0 ? sum / count : 1;
+    if (silent.empty()) {
+      noise = 1;
+    } else {
+      std::nth_element(silent.begin(), silent.begin() + static_cast<std::ptrdiff_t>(silent.size() / 2), silent.end());
+      noise = silent[silent.size() / 2] / std::log(2.0);
+    }
   } else {
     std::vector<double> sorted = observed;
     std::sort(sorted.begin(), sorted.end());
     noise = sorted[sorted.size() * 3 / 10] / 0.357;
+    const double quarter = sorted[sorted.size() / 4];
     double rho = std::max(0.5, sorted[sorted.size() * 9 / 10] / noise - 1);
     double share = 0.4;
     for (int round = 0; round < 20; ++round) {
@@ -350,7 +382,12 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
         s0 += (1 - p) * e[k];
       }
       if (w0 < 1 || w1 < 1) break;
-      noise = s0 / w0;
+      // The noise from the lowest quarter of the slots, which are silent ones
+      // even where the fading makes key-down slots weak: that quarter is the
+      // lowest 0.25 / silent share of the silent slots' exponential energies.
+      const double silentShare = std::max(0.3, w0 / (w0 + w1));
+      noise = quarter / -std::log(1 - 0.25 / silentShare);
+      (void)s0;
       rho = std::max(0.05, s1 / w1 / noise - 1);
       share = std::clamp(w1 / (w0 + w1), 0.05, 0.95);
     }
@@ -435,6 +472,7 @@ struct GroupDecision {
 struct FrameDecision {
   std::vector<GroupDecision> groups;
   std::vector<char> slots;  // key-down slots of the decided frame, from the data start
+  std::vector<int> starts;  // where each decided group begins, from the data start
   int endSlot = 0;          // one past the last element, from the data start
   double logZ = 0;
 };
@@ -542,6 +580,7 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
     s.insert(s.end(), kCharGap, 0);
     AppendCode(kHexMorse[static_cast<std::size_t>(g.lo)].code, s);
     for (std::size_t i = 0; i < s.size() && at + static_cast<int>(i) < width; ++i) d.slots[static_cast<std::size_t>(at) + i] = s[i];
+    d.starts.push_back(at);
     d.endSlot = at + static_cast<int>(s.size());
     at += g.step;
   }
@@ -606,12 +645,91 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     for (std::size_t i = 0; i < hihi.size(); ++i) known[kGuardSlots + i] = hihi[i];
     for (std::size_t i = 0; i + dataIndex < known.size() && i < d.slots.size(); ++i) known[dataIndex + i] = d.slots[i];
   };
+  int limit = slots, nextLimit = slots;
+  const auto bound = [&](std::vector<double>& ll, int length) {
+    for (int i = limit - static_cast<int>(dataIndex); i < static_cast<int>(ll.size()); ++i) {
+      if (i >= 0) ll[static_cast<std::size_t>(i)] = -1e4;
+    }
+    for (int i = limit - static_cast<int>(dataIndex) - length + 1; i < limit - static_cast<int>(dataIndex); ++i) {
+      if (i >= 0 && i < static_cast<int>(ll.size())) ll[static_cast<std::size_t>(i)] = -1e4;
+    }
+  };
   std::vector<double> dit, dah;
-  fill(lat);
-  FitLevels(f, nullptr, f.sums.size());
-  MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, false);
-  FrameDecision d = SearchGroups(dit, dah);
-  knownFrom(d);
+  // How well the decided frame explains every slot of "HI HI" and of its
+  // data: the mean log-odds of what was heard under it (log 2 at best).
+  const auto agreeOf = [&](const FrameDecision& dd) {
+    double sum = 0;
+    int counted = 0;
+    const int last = std::min(slots, kGuardSlots + dataOffset + dd.endSlot);
+    for (int i = 0; i < last; ++i) {
+      if (!f.seen[static_cast<std::size_t>(i)]) continue;
+      const double rho = f.rho[static_cast<std::size_t>(i)];
+      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const double x = known[static_cast<std::size_t>(i)] ? l : -l;
+      sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, -50.0, 50.0)));
+      ++counted;
+    }
+    return counted > 0 ? sum / counted : -1.0;
+  };
+  const auto firstLook = [&](int lim) {
+    limit = lim;
+    fill(lat);
+    FitLevels(f, nullptr, static_cast<std::size_t>(limit));
+    MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, false);
+    bound(dit, kDitSlots);
+    bound(dah, kDahSlots);
+    FrameDecision dd = SearchGroups(dit, dah);
+    knownFrom(dd);
+    if (const char* at = std::getenv("MRV_LISTEN_DUMP"); at != nullptr && std::abs(start / rate_ - std::atof(at)) < 0.5) {
+      for (std::size_t i = 0; i < f.sums.size(); ++i) {
+        std::fprintf(stderr, "slot %zu t %.2f u %.2f rho %.2f on %.2f known %d\n", i, (start + (static_cast<double>(i) + f.first) * dit_) / rate_, f.u[i], f.rho[i], f.on[i], known[i]);
+      }
+    }
+    return dd;
+  };
+  FrameDecision d = firstLook(slots);
+  // The next frame's "HI HI", when it is in reach, bounds this frame: a
+  // position where the pattern correlates and every slot of it (with its
+  // silence before) agrees by its log-odds under this frame's levels.
+  {
+    const auto odds = [&](double s) {
+      double sum = 0;
+      const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
+      for (int k = -kGuardSlots; k < total - kGuardSlots; ++k) {
+        const double a = s + k * dit_;
+        const int index = std::clamp(static_cast<int>(std::lround((a - start) / dit_)) - f.first, 0, slots - 1);
+        const double u = std::norm(SlotSum(a, a + dit_)) / (dit_ * f.noise);
+        const double rho = f.rho[static_cast<std::size_t>(index)];
+        const double l = LogI0(2 * std::sqrt(rho * u)) - rho;
+        const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
+        sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
+      }
+      return sum / total;
+    };
+    const double from = start + (dataOffset + kGroups * 12) * dit_;
+    const double to = std::min(end - (hihi.size() + kGuardSlots) * dit_, start + (slots - 2 * kGuardSlots) * dit_);
+    double best = kNextFrame, at = -1;
+    for (double s = from; s < to; s += dit_ / 4) {
+      if (Detection(s) < kDetectContrast) continue;
+      const double o = odds(s);
+      if (o > best) {
+        best = o;
+        at = s;
+      }
+    }
+    if (at > 0) nextLimit = static_cast<int>((at - start) / dit_) + kGuardSlots - 1;
+  }
+  if (nextLimit < slots) {
+    // A frame that ends before what looks like the next "HI HI", if that
+    // explains what was heard better.
+    const double open = agreeOf(d);
+    FrameDecision bounded = firstLook(nextLimit);
+    if (bounded.logZ > kInfeasible && agreeOf(bounded) >= open - 0.01) {
+      d = std::move(bounded);
+    } else {
+      d = firstLook(slots);
+    }
+  }
   if (Debug()) {
     int u0 = 0;
     std::fprintf(stderr, "  first look at %.2f s: noise %.3g %s\n", start / rate_, f.noise, FrameText(d, u0).c_str());
@@ -644,34 +762,38 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     }
     lat = best;
   };
-  refine(&Lattice::dit, dit_ * 0.004, 10);
-  refine(&Lattice::start, dit_ * 0.5, 8);
-  refine(&Lattice::dit, dit_ * 0.0004, 5);
-  refine(&Lattice::start, dit_ * 0.06, 3);
+  for (int round = 0; round < 2; ++round) {
+    refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
+    refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);
+    refine(&Lattice::dit, dit_ * 0.0004, 5);
+    refine(&Lattice::start, dit_ * 0.06, 3);
 
-  fill(lat);
-  FitLevels(f, &known, dataIndex + static_cast<std::size_t>(d.endSlot + kGuardSlots));
-  FitTurn(f, known);
-  MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, true);
-  d = SearchGroups(dit, dah);
-  knownFrom(d);
-
-  // Is it a beacon frame? Every slot of "HI HI" and of the decided data must
-  // agree with what was heard, by its log-odds.
-  double agree = 0;
-  int counted = 0;
-  const int last = kGuardSlots + dataOffset + d.endSlot;
-  double sure = 0;
-  for (const GroupDecision& g : d.groups) sure += g.posterior / kGroups;
-  for (int i = 0; i < std::min(slots, last); ++i) {
-    if (!f.seen[static_cast<std::size_t>(i)]) continue;
-    const double rho = f.rho[static_cast<std::size_t>(i)];
-    const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
-    const double x = known[static_cast<std::size_t>(i)] ? l : -l;
-    agree += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, -50.0, 50.0)));
-    ++counted;
+    fill(lat);
+    FitLevels(f, &known, dataIndex + static_cast<std::size_t>(d.endSlot + kGuardSlots));
+    FitTurn(f, known);
+    MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, true);
+    bound(dit, kDitSlots);
+    bound(dah, kDahSlots);
+    d = SearchGroups(dit, dah);
+    knownFrom(d);
   }
-  agree = counted > 0 ? agree / counted : -1;
+
+  // Is it a beacon frame? Its slots must agree with what was heard, and its
+  // groups be decided with some certainty.
+  const double agree = agreeOf(d);
+  const int last = kGuardSlots + dataOffset + d.endSlot;
+  // Certainty over the groups that were heard (a frame cut by the end of the
+  // recording keeps the rest as "??").
+  int heardSlots = 0;
+  while (dataIndex + static_cast<std::size_t>(heardSlots) < f.seen.size() && f.seen[dataIndex + static_cast<std::size_t>(heardSlots)]) ++heardSlots;
+  double sure = 0;
+  int heard = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    if (d.starts[static_cast<std::size_t>(g)] + 12 > heardSlots) continue;
+    sure += d.groups[static_cast<std::size_t>(g)].posterior;
+    ++heard;
+  }
+  sure = heard > 0 ? sure / heard : 1.0;
   double rhoMean = 0;
   for (int i = 0; i < std::min(slots, last); ++i) rhoMean += f.rho[static_cast<std::size_t>(i)] / std::max(1, std::min(slots, last));
   const double snrDb = 10 * std::log10(std::max(1e-6, rhoMean / f.dit * rate_ / 3000));

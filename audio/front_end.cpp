@@ -118,75 +118,92 @@ void ToneSurvey::Analyse() {
 ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSec) {
   const std::size_t n = blocks.size();
   if (n == 0) return;
-  // Viterbi over the candidates of every stretch: a candidate's level is its
-  // score, a step faster than the drift can move costs kJumpDb.
-  std::vector<std::vector<double>> score(n);
-  std::vector<std::vector<int>> from(n);
+  // Viterbi over the candidates of every stretch, plus one state that keeps
+  // the frequency of its predecessor (a stretch without key-down in it). A
+  // candidate's level is its score; a step faster than the drift can move
+  // costs kJumpDb.
+  struct State {
+    double hz = 0, level = 0, score = 0;
+    int from = -1;
+  };
+  std::vector<std::vector<State>> states(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& peaks = blocks[i].peaks;
-    score[i].assign(std::max<std::size_t>(1, peaks.size()), 0);
-    from[i].assign(score[i].size(), -1);
-    for (std::size_t j = 0; j < peaks.size(); ++j) {
-      double best = i == 0 || blocks[i - 1].peaks.empty() ? 0 : -std::numeric_limits<double>::infinity();
-      if (i > 0) {
-        const double allowed = maxRateHzPerSec * (blocks[i].timeSec - blocks[i - 1].timeSec) + kSlackHz;
-        for (std::size_t p = 0; p < blocks[i - 1].peaks.size(); ++p) {
-          const double step = std::abs(peaks[j].hz - blocks[i - 1].peaks[p].hz);
-          const double s = score[i - 1][p] - (step > allowed ? kJumpDb : 0);
-          if (s > best) {
-            best = s;
-            from[i][j] = static_cast<int>(p);
-          }
+    auto& now = states[i];
+    for (const TonePeak& p : peaks) now.push_back({p.hz, p.level, 0, -1});
+    now.push_back({0, 0, 0, -1});  // keeps the predecessor's frequency
+    if (i == 0) {
+      for (State& st : now) st.score = std::clamp<double>(st.level, 0, 40);
+      now.back().hz = peaks.empty() ? 0 : peaks.front().hz;
+      continue;
+    }
+    const auto& before = states[i - 1];
+    const double allowed = maxRateHzPerSec * (blocks[i].timeSec - blocks[i - 1].timeSec) + kSlackHz;
+    for (std::size_t j = 0; j < now.size(); ++j) {
+      const bool keep = j + 1 == now.size();
+      double best = -std::numeric_limits<double>::infinity();
+      for (std::size_t p = 0; p < before.size(); ++p) {
+        const double step = keep ? 0 : std::abs(now[j].hz - before[p].hz);
+        const double sc = before[p].score - (step > allowed ? kJumpDb : 0);
+        if (sc > best) {
+          best = sc;
+          now[j].from = static_cast<int>(p);
+          if (keep) now[j].hz = before[p].hz;
         }
       }
-      score[i][j] = best + std::clamp<double>(peaks[j].level, 0, 40);
+      now[j].score = best + std::clamp<double>(now[j].level, 0, 40);
     }
   }
   std::vector<double> hz(n, 0), weight(n, 0);
-  int j = static_cast<int>(std::max_element(score[n - 1].begin(), score[n - 1].end()) - score[n - 1].begin());
-  for (std::size_t i = n; i-- > 0;) {
-    if (blocks[i].peaks.empty() || j < 0) {
-      j = 0;
-      continue;
-    }
-    hz[i] = blocks[i].peaks[static_cast<std::size_t>(j)].hz;
-    const double over = std::max(0.0, static_cast<double>(blocks[i].peaks[static_cast<std::size_t>(j)].level) - 12.0);
-    weight[i] = over * over;
-    meanLevel_ += blocks[i].peaks[static_cast<std::size_t>(j)].level / static_cast<double>(n);
-    j = from[i][static_cast<std::size_t>(j)];
+  std::size_t j = 0;
+  for (std::size_t k = 0; k < states[n - 1].size(); ++k) {
+    if (states[n - 1][k].score > states[n - 1][j].score) j = k;
   }
-  // Local weighted quadratic fit; stretches far from it (no key-down in them)
-  // are left out of a second fit.
+  for (std::size_t i = n; i-- > 0;) {
+    const State& st = states[i][j];
+    hz[i] = st.hz;
+    const double over = std::max(0.0, st.level - 6.0);
+    weight[i] = over * over;
+    meanLevel_ += st.level / static_cast<double>(n);
+    j = st.from < 0 ? 0 : static_cast<std::size_t>(st.from);
+  }
+  // Local weighted straight-line fit over the stretches that heard the tone
+  // (widened where few did); those far from the first fit are left out of
+  // the second.
   time_.resize(n);
   hz_.resize(n);
-  std::vector<double> fitted(n);
+  std::vector<double> fitted = hz;
   for (int round = 0; round < 2; ++round) {
     const std::vector<double> previous = fitted;
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t lo = i >= kSmoothHalf ? i - kSmoothHalf : 0, hi = std::min(n - 1, i + kSmoothHalf);
-      double s[5] = {0, 0, 0, 0, 0}, r[3] = {0, 0, 0};
-      for (std::size_t k = lo; k <= hi; ++k) {
-        double w = weight[k] + 1e-3;
-        if (round == 1 && std::abs(hz[k] - previous[k]) > 6 + maxRateHzPerSec) w = 1e-6;
-        const double t = blocks[k].timeSec - blocks[i].timeSec;
-        double p = w;
-        for (int e = 0; e < 5; ++e, p *= t) {
-          s[e] += p;
-          if (e < 3) r[e] += p * hz[k];
-        }
-      }
-      // Solve the 3x3 normal equations for the value at t = 0 (Cramer's rule).
-      const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-      const auto det3 = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+      const auto use = [&](std::size_t k) {
+        if (round == 1 && std::abs(hz[k] - previous[k]) > 6 + maxRateHzPerSec) return 0.0;
+        return weight[k];
       };
-      const double det = det3(m);
-      double value = r[0] / s[0];
-      if (std::abs(det) > 1e-9 * std::max(1.0, s[0] * s[2] * s[4])) {
-        const double m0[3][3] = {{r[0], s[1], s[2]}, {r[1], s[2], s[3]}, {r[2], s[3], s[4]}};
-        value = det3(m0) / det;
+      std::size_t half = kSmoothHalf;
+      double total = 0;
+      while (true) {
+        total = 0;
+        for (std::size_t k = i >= half ? i - half : 0; k <= std::min(n - 1, i + half); ++k) total += use(k);
+        if (total >= 100 || half >= n) break;
+        half *= 2;
       }
+      if (total <= 0) continue;  // no stretch heard the tone: keep the Viterbi path
+      const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
+      // A weighted straight line through them, taken at this stretch.
+      double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
+      for (std::size_t k = lo; k <= hi; ++k) {
+        const double w = use(k);
+        if (w <= 0) continue;
+        const double t = blocks[k].timeSec - blocks[i].timeSec;
+        sw += w;
+        st += w * t;
+        stt += w * t * t;
+        sf += w * hz[k];
+        stf += w * t * hz[k];
+      }
+      const double det = sw * stt - st * st;
+      const double value = det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
       fitted[i] = value;
     }
   }

@@ -43,7 +43,9 @@ const ui::ControlRow kControls[] = {
     {"Combo1", ui::ControlKind::EditCombo, "", 3660, 3900, 2835, 315, 9.75},
 };
 
-const char* const kPatterns[] = {"*.*", "*.txt"};
+// The last entry lists the recordings of the beacon, which are listened to
+// before they are decoded.
+const char* const kPatterns[] = {"*.*", "*.txt", "*.wav;*.flac;*.ogg"};
 
 // Four blanks, the product and version, sixty blanks: 80 characters, so that
 // "Help" stands far to the right.

@@ -8,6 +8,7 @@
 #include "shell/shell_context.h"
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -32,6 +33,12 @@ class MrvDecd final : public QDialog {
   void SetRawText(const QString& text);
   void SetReport(const QString& text);
   const QString& RawText() const { return raw_; }
+  // The lines heard in a recording, with their CR LF; empty for a typed file.
+  void SetReceivedLines(const QString& lines) { received_ = lines; }
+  const QString& ReceivedLines() const { return received_; }
+  // The context menu of Text2: its standard entries, then "受信した行を保存…",
+  // which takes input when there are received lines. The caller owns it.
+  QMenu* RawTextMenu();
   const QString& Report() const { return report_; }
 
   QLabel* Label1 = nullptr;
@@ -50,12 +57,14 @@ class MrvDecd final : public QDialog {
   // False (after a beep and the message) when the report box is empty.
   bool HasReport();
   void OnSave();
+  void OnSaveReceived();
   void OnPrint();
   void OnGraph();
   void OnBack();
 
   ShellContext& context_;
   QString raw_;
+  QString received_;
   QString report_;
 };
 

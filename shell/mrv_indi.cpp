@@ -20,6 +20,9 @@ const ui::ControlRow kControls[] = {
     {"Label3", ui::ControlKind::BorderLabel, "", 240, 960, 3000, 255, 0},
     {"Label4", ui::ControlKind::Label, "", 260, 980, 0, 215, 0},
 };
+
+// Label1 while a recording is read, before the decode run.
+constexpr char kListening[] = "録音を読み取っています…";
 }  // namespace
 
 MrvIndi::MrvIndi(ui::UiServices& ui, QWidget* owner)
@@ -47,11 +50,18 @@ void MrvIndi::Load() {
 }
 
 void MrvIndi::ShowProgress(int done, int total) {
+  Show(QString::fromUtf8(kControls[0].text), ProgressPercent(done, total),
+       total > 0 ? static_cast<double>(done) / total : 0.0);
+}
+
+void MrvIndi::ShowListening(int percent) { Show(QString::fromUtf8(kListening), percent, percent / 100.0); }
+
+void MrvIndi::Show(const QString& text, int percent, double share) {
   if (ui_.Ending()) return;
   if (!loaded_) Load();
   ui_.ShowModeless(*this);
-  Label2->setText(QString::number(ProgressPercent(done, total)) + QStringLiteral(" %"));
-  const double share = total > 0 ? static_cast<double>(done) / total : 0.0;
+  if (Label1->text() != text) Label1->setText(text);
+  Label2->setText(QString::number(percent) + QStringLiteral(" %"));
   Label4->resize(static_cast<int>(std::lround(Label3->width() * share)), Label4->height());
   ui_.ProcessEvents();
 }

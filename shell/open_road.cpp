@@ -5,8 +5,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "decode/decode_run.h"
+#include "shell/listen_run.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
 #include "shell/mrv_opsv.h"
@@ -18,19 +21,31 @@ namespace {
 
 // Runs the decode of `path` with the progress indicator and puts the two texts
 // into the results window. While it lets events run the owner takes no input,
-// so no second run can start and no window reaches the store.
+// so no second run can start and no window reaches the store. A recording is
+// listened to first, the owner's "終了" still taking input, and the lines it
+// heard are decoded as a typed file of them; without a frame heard it is
+// refused as any file that is not telemetry.
 void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
-  const bool wasEnabled = owner && owner->isEnabled();
-  if (owner) owner->setEnabled(false);
   DecodeResult result;
+  std::optional<std::string> received;
   {
     MrvIndi indicator(context.ui, owner);
-    result = DecodeTlmFile(context.store, path.toStdString(), indicator);
+    if (IsRecording(path)) {
+      const HoldAllButEnd hold(owner);
+      std::optional<audio::ListenResult> heard = ListenWithIndicator(context.ui, indicator, path);
+      if (!heard) return;  // the program was ended meanwhile
+      received = std::move(heard->text);
+    }
+    const bool wasEnabled = owner && owner->isEnabled();
+    if (owner) owner->setEnabled(false);
+    result = received ? DecodeTlmBytes(context.store, *received, indicator)
+                      : DecodeTlmFile(context.store, path.toStdString(), indicator);
     if (!result.accepted) ui::RefuseTelemetry(context.ui);
+    if (owner && wasEnabled) owner->setEnabled(true);
   }
-  if (owner && wasEnabled) owner->setEnabled(true);
   results.SetRawText(ui::FromUtf8(result.rawText));
   results.SetReport(ui::FromUtf8(result.report));
+  results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
 }
 
 // What follows the chooser's "ＯＫ" on `path`: the decode run, then the

@@ -3,7 +3,7 @@
 set terminal pngcairo size 1500,520 font "sans,11"
 set output outfile
 set logscale y
-set yrange [1e-4:1.5]
+set yrange [1e-5:1.5]
 set xrange [-18.5:10.5]
 set xtics 2
 set grid xtics ytics mytics
@@ -18,6 +18,7 @@ do for [i = 1:3] {
   plot datafile index (i - 1) using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f5fbf" title "moruvex2", \
        ''       index (i - 1) using 1:3 with linespoints lw 2 pt 5 dt 2 lc rgb "#333333" title "ideal, per element", \
        ''       index (i - 1) using 1:4 with linespoints lw 1 pt 4 dt 3 lc rgb "#777777" title "ideal, per slot", \
-       ''       index (i - 1) using 1:5 with linespoints lw 2 pt 9 lc rgb "#c0392b" title "multimon-ng MORSE\\_CW"
+       ''       index (i - 1) using 1:5 with linespoints lw 2 pt 9 lc rgb "#c0392b" title "multimon-ng MORSE\\_CW", \
+       "< printf -- '-6 0.001\\n-10 0.01\\n'" using 1:2 with points pt 3 ps 2.5 lw 2 lc rgb "#2a9d3a" title "targets"
 }
 unset multiplot

@@ -311,8 +311,9 @@ TEST_F(RoadTest, TheFileTypePatternReachesEveryLaterChooser) {
 TEST_F(RoadTest, RightAfterStartTheFileTypeBoxListsEveryFile) {
   EXPECT_EQ(main->Combo1->currentText(), QStringLiteral("*.*"));
   EXPECT_EQ(main->Combo1->currentIndex(), 0);
-  ASSERT_EQ(main->Combo1->count(), 2);
+  ASSERT_EQ(main->Combo1->count(), 3);
   EXPECT_EQ(main->Combo1->itemText(1), QStringLiteral("*.txt"));
+  EXPECT_EQ(main->Combo1->itemText(2), QStringLiteral("*.wav;*.flac;*.ogg"));
   EXPECT_TRUE(main->Combo1->isEditable());
 }
 

@@ -1,0 +1,102 @@
+#include "shell/listen_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "shell/mrv_indi.h"
+
+namespace mrv {
+
+namespace {
+
+constexpr std::size_t kHeadBytes = 64;
+// How often the windows' events run while the recording is listened to.
+constexpr std::chrono::milliseconds kEventInterval(30);
+
+// What the listening thread and the windows share. The thread keeps it alive
+// when the windows stop waiting for it.
+struct Listening {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  audio::ListenResult result;
+  std::atomic<int> percent{0};
+};
+
+}  // namespace
+
+bool IsRecording(const QString& path) {
+  const int fd = ::open(path.toStdString().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  char head[kHeadBytes];
+  ssize_t got = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return got > 0 && audio::LooksLikeRecording(std::string_view(head, static_cast<std::size_t>(got)));
+}
+
+std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path) {
+  auto listening = std::make_shared<Listening>();
+  std::thread([listening, file = path.toStdString()] {
+    audio::ListenResult result = audio::ListenFile(file, [&listening](int percent) { listening->percent = percent; });
+    const std::lock_guard<std::mutex> lock(listening->mutex);
+    listening->result = std::move(result);
+    listening->done = true;
+    listening->finished.notify_all();
+  }).detach();
+
+  int shown = -1;
+  for (;;) {
+    if (ui.Ending()) return std::nullopt;
+    const int percent = listening->percent;
+    if (percent != shown) {
+      indicator.ShowListening(percent);  // lets the events run
+      shown = percent;
+    } else {
+      ui.ProcessEvents();
+    }
+    std::unique_lock<std::mutex> lock(listening->mutex);
+    if (listening->finished.wait_for(lock, kEventInterval, [&] { return listening->done; })) break;
+  }
+  if (ui.Ending()) return std::nullopt;
+  indicator.ShowListening(100);
+  const std::lock_guard<std::mutex> lock(listening->mutex);
+  return std::move(listening->result);
+}
+
+HoldAllButEnd::HoldAllButEnd(QWidget* window) {
+  if (window) Hold(window);
+}
+
+HoldAllButEnd::~HoldAllButEnd() {
+  for (const QPointer<QWidget>& widget : held_) {
+    if (widget) widget->setEnabled(true);
+  }
+}
+
+// Disables the children of `widget` that do not hold the "終了", and looks
+// inside the one that does.
+void HoldAllButEnd::Hold(QWidget* widget) {
+  QWidget* end = widget->findChild<QWidget*>(QStringLiteral("EndComd"));
+  if (!end) {
+    if (widget->isEnabled()) {
+      widget->setEnabled(false);
+      held_.push_back(widget);
+    }
+    return;
+  }
+  for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child != end && !child->isWindow()) Hold(child);
+  }
+}
+
+}  // namespace mrv

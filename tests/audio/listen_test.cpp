@@ -1,0 +1,231 @@
+// Listening to synthesised recordings of the beacon: the frames come back
+// exactly, whatever the file and the keying; nothing comes back from what is
+// not a beacon; bad files give a reason.
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/listen.h"
+#include "audio/synth/beacon_synth.h"
+#include "tests/support/temp_dir.h"
+
+namespace mrv::audio {
+namespace {
+
+using synth::BeaconParams;
+
+std::string Text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct Recording {
+  std::vector<std::string> lines;
+  std::string path;
+};
+
+Recording Render(const test::TempDir& dir, int frames, BeaconParams p, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                 int channels = 1, const std::string& name = "pass.wav") {
+  Recording r;
+  r.lines = synth::RandomFrames(frames, p.seed);
+  r.path = dir.File(name);
+  const std::vector<float> audio = synth::RenderBeacon(r.lines, p);
+  EXPECT_TRUE(synth::WriteAudioFile(r.path, audio, p.sampleRate, format, channels));
+  return r;
+}
+
+struct CleanCase {
+  const char* name;
+  double wpm, toneHz;
+  int rate, format, channels;
+  double driftHz;
+};
+
+class CleanRecording : public testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanRecording, GivesExactlyItsFrames) {
+  const CleanCase& c = GetParam();
+  test::TempDir dir;
+  BeaconParams p;
+  p.wpm = c.wpm;
+  p.toneHz = c.toneHz;
+  p.sampleRate = c.rate;
+  p.driftHzTotal = c.driftHz;
+  p.seed = 7;
+  const Recording r = Render(dir, 2, p, c.format, c.channels, "pass.any");
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+  EXPECT_EQ(result.summary.frames, 2);
+  EXPECT_EQ(result.summary.undecided, 0);
+  EXPECT_NEAR(result.summary.wpm, c.wpm, 0.02 * c.wpm);
+  EXPECT_NEAR(result.summary.toneEndHz - result.summary.toneStartHz, c.driftHz * 0.45, 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CleanRecording,
+    testing::Values(CleanCase{"wav16_20wpm", 20, 800, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0},
+                    CleanCase{"slow_8wpm", 8, 600, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0},
+                    CleanCase{"fast_40wpm_float", 40, 2500, 11025, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 0},
+                    CleanCase{"stereo_flac", 25, 1200, 16000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 0},
+                    CleanCase{"drift_500hz", 20, 700, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500}),
+    [](const testing::TestParamInfo<CleanCase>& info) { return std::string(info.param.name); });
+
+TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.wpm = 20;
+  p.sampleRate = 8000;
+  p.snrDb = -6;
+  p.driftHzTotal = 150;
+  p.driftHzPerSecMax = 2;
+  p.fadeDb = 6;
+  p.clickLevel = 1;
+  p.seed = 3;
+  const Recording r = Render(dir, 3, p);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+  EXPECT_NEAR(result.summary.snrDb, -6, 2);
+}
+
+TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.sampleRate = 8000;
+  p.snrDb = -10;
+  p.leadSec = 60;  // a minute of noise alone
+  const std::vector<float> noise = synth::RenderBeacon({}, p);
+  ASSERT_TRUE(synth::WriteAudioFile(dir.File("noise.wav"), noise, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+  p.snrDb = 10;
+  p.leadSec = 2;
+  const std::vector<float> cq = synth::RenderBeacon(
+      {"CQ CQ DE JA1ABC JA1ABC K", "HI HI TNX FER QSO 73 DE JA1ABC", "CQ CQ CQ DE JA1ABC PSE K"}, p);
+  ASSERT_TRUE(synth::WriteAudioFile(dir.File("cq.wav"), cq, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+  for (const char* name : {"noise.wav", "cq.wav"}) {
+    const ListenResult result = ListenFile(dir.File(name));
+    EXPECT_TRUE(result.readable) << name;
+    EXPECT_EQ(result.text, "") << name;
+    EXPECT_EQ(result.summary.frames, 0) << name;
+  }
+}
+
+TEST(CutRecording, FrameCutByTheEndKeepsItsHeardGroupsAndMarksTheRest) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.sampleRate = 8000;
+  p.tailSec = 0;
+  synth::Truth truth;
+  const std::vector<std::string> lines = synth::RandomFrames(2, 11);
+  std::vector<float> audio = synth::RenderBeacon(lines, p, &truth);
+  // Cut in the middle of the second frame's data: a file whose end is lost.
+  const auto& second = truth.frames[1];
+  audio.resize(static_cast<std::size_t>((second.dataBegin + second.dataEnd) / 2));
+  const std::string path = dir.File("cut.wav");
+  ASSERT_TRUE(synth::WriteAudioFile(path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+  const ListenResult result = ListenFile(path);
+  ASSERT_TRUE(result.readable);
+  const std::vector<std::string> got = Lines(result.text);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], lines[0]);
+  ASSERT_EQ(got[1].size(), lines[1].size());
+  EXPECT_EQ(got[1].substr(0, 20), lines[1].substr(0, 20));  // "HI HI" and the first groups
+  EXPECT_EQ(got[1].substr(got[1].size() - 8), "?? ?? ??");
+  EXPECT_GT(result.summary.undecided, 0);
+}
+
+TEST(BadFiles, GiveAReasonOrNothingButNeverAFrame) {
+  test::TempDir dir;
+  const std::string text = dir.Write("frames.txt", "HI HI 00 11 22\r\n");
+  const ListenResult notAudio = ListenFile(text);
+  EXPECT_FALSE(notAudio.readable);
+  EXPECT_NE(notAudio.error.find(text), std::string::npos);
+  EXPECT_FALSE(ListenFile(dir.File("missing.wav")).readable);
+  EXPECT_FALSE(ListenBytes("").readable);
+
+  // A header and no samples; float samples that are not numbers; a lying header.
+  ASSERT_TRUE(synth::WriteAudioFile(dir.File("empty.wav"), {}, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+  std::vector<float> odd(8000 * 20, std::numeric_limits<float>::quiet_NaN());
+  for (std::size_t i = 0; i < odd.size(); i += 3) odd[i] = std::numeric_limits<float>::infinity();
+  ASSERT_TRUE(synth::WriteAudioFile(dir.File("nan.wav"), odd, 8000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8));
+  for (const char* name : {"empty.wav", "nan.wav"}) {
+    const ListenResult r = ListenFile(dir.File(name));
+    EXPECT_TRUE(r.readable) << name << ": " << r.error;
+    EXPECT_EQ(r.summary.frames, 0) << name;
+  }
+  std::string wav = test::ReadAll(dir.File("nan.wav"));
+  wav.resize(wav.size() / 3);  // the header still promises all the samples
+  const ListenResult cut = ListenBytes(wav);
+  EXPECT_EQ(cut.summary.frames, 0);
+}
+
+TEST(Sources, BytesAndPipeGiveWhatTheFileGives) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.sampleRate = 8000;
+  p.wpm = 30;
+  const Recording r = Render(dir, 1, p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, "pass.flac");
+  const std::string bytes = test::ReadAll(r.path);
+  EXPECT_EQ(ListenBytes(bytes).text, Text(r.lines));
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t put = write(fds[1], bytes.data() + at, bytes.size() - at);
+      if (put <= 0) break;
+      at += static_cast<std::size_t>(put);
+    }
+    close(fds[1]);
+  });
+  std::vector<int> seen;
+  const ListenResult piped = ListenFd(fds[0], "-", [&](int percent) { seen.push_back(percent); });
+  writer.join();
+  close(fds[0]);
+  EXPECT_EQ(piped.text, Text(r.lines));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST(LooksLikeRecording, KnowsRecordingsByTheirFirstBytes) {
+  struct Case {
+    std::string bytes;
+    bool recording;
+  };
+  const Case cases[] = {
+      {std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16), true},
+      {std::string("RF64\xff\xff\xff\xffWAVEds64", 16), true},
+      {"fLaC\x00\x00\x00\x22", true},
+      {"OggS\x00\x02", true},
+      {std::string("FORM\x00\x00\x10\x00" "AIFFCOMM", 16), true},
+      {"HI HI 00 11 22", false},
+      {"RIFF", false},
+      {"", false},
+      {"hello", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LooksLikeRecording(c.bytes), c.recording) << c.bytes;
+}
+
+}  // namespace
+}  // namespace mrv::audio
