@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -57,7 +56,7 @@ QString ProductMenuCaption() {
 // so that the product entry's blanks leave room for "Help".
 QFont MenuFont() {
   const QString family = QStringLiteral("IPAPGothic");
-  if (QFontDatabase::families().contains(family)) return QFont(family, 9);
+  if (render::FaceInstalled(family)) return QFont(family, 9);
   return QApplication::font("QMenuBar");
 }
 
