@@ -11,7 +11,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
+#include <utility>
+
+#include "render/fonts.h"
 #include "shell/open_road.h"
 #include "mrv_version.h"
 #include "render/fonts.h"
@@ -67,6 +71,9 @@ const HelpEntry kHelpEntries[] = {
 }  // namespace
 
 MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context) {
+  // The window's face before its controls exist, so that setting it up
+  // later does not send every control a change of face.
+  setFont(render::UiFont(kWindow.points, kWindow.bold));
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
@@ -78,7 +85,7 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   Label1 = ui::Control<QLabel>(client, "Label1");
   Combo1 = ui::Control<QComboBox>(client, "Combo1");
 
-  Image1->setPixmap(QPixmap(QStringLiteral(":/moruvex2/satellite.png")));
+  Image1->setPixmap(ui::ResourcePicture(QStringLiteral(":/moruvex2/satellite.png")));
   for (const char* pattern : kPatterns) Combo1->addItem(QString::fromLatin1(pattern));
   Combo1->setInsertPolicy(QComboBox::NoInsert);
 
@@ -118,7 +125,7 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   Combo1->setCurrentIndex(0);
   context_.filePattern = [this] { return FilePattern(); };
 
-  connect(OpenComd, &QPushButton::clicked, this, &MrvCntr::OnOpen);
+  connect(OpenComd, &QPushButton::clicked, this, [this] { RunRoad(QString()); });
   connect(EndComd, &QPushButton::clicked, this, [this] { context_.ui.EndProgram(); });
   connect(HelpComd, &QPushButton::clicked, this, &MrvCntr::OnHelpButton);
   connect(Hlpe, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlpe>(); });
@@ -132,11 +139,24 @@ MrvCntr::~MrvCntr() {
 
 QString MrvCntr::FilePattern() const { return Combo1->currentText(); }
 
-void MrvCntr::OnOpen() {
+void MrvCntr::OpenFile(const QString& path) { RunRoad(path); }
+
+void MrvCntr::OpenFileWhenShown(const QString& path) { openWhenShown_ = path; }
+
+void MrvCntr::RunRoad(const QString& chosen) {
   if (roadRunning_ || context_.ui.Ending()) return;
   roadRunning_ = true;
-  RunOpenRoad(context_, this);
+  RunOpenRoad(context_, this, chosen);
   roadRunning_ = false;
+}
+
+bool MrvCntr::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::Paint && !openWhenShown_.isEmpty()) {
+    // After this paint has reached the screen, not inside it.
+    QTimer::singleShot(0, this, [this, path = std::exchange(openWhenShown_, QString())] { OpenFile(path); });
+  }
+  return handled;
 }
 
 void MrvCntr::OnHelpButton() { H->popup(QCursor::pos()); }

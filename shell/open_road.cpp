@@ -1,5 +1,7 @@
 #include "shell/open_road.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <memory>
@@ -47,25 +49,42 @@ void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvD
   results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
 }
 
+// What follows the chooser's "ＯＫ" on `path`: the decode run, then the
+// results window. True when its "戻る" asks for the chooser again.
+bool DecodeAndShowResults(ShellContext& context, QWidget* owner, const QString& path) {
+  // The results window, hidden until the decode run has filled it.
+  auto results = std::make_unique<MrvDecd>(context, owner);
+  DecodeInto(context, owner, path, *results);
+  // A refused file leaves the report empty: back at the main window.
+  if (context.ui.Ending() || results->Report().isEmpty()) return false;
+  return results->Show() == MrvDecd::BackToChooser;
+}
+
+// What the chooser's "ＯＫ" does with a file it names, for a file named
+// elsewhere: its folder becomes the current one, and its full path the
+// results window's. A relative name is taken in the current folder.
+QString TakeChosenFile(ShellContext& context, const QString& chosen) {
+  const QFileInfo file(QDir(context.ui.CurrentDirectory()).absoluteFilePath(chosen));
+  context.ui.SetCurrentDirectory(file.absolutePath());
+  context.SetResultsPath(file.absoluteFilePath());
+  return file.absoluteFilePath();
+}
+
 }  // namespace
 
-void RunOpenRoad(ShellContext& context, QWidget* owner) {
+void RunOpenRoad(ShellContext& context, QWidget* owner, const QString& chosen) {
   ui::UiServices& ui = context.ui;
+  QString path = chosen.isEmpty() ? QString() : TakeChosenFile(context, chosen);
   while (!ui.Ending()) {
-    QString path;
-    {
+    if (path.isEmpty()) {
       // Its "ＯＫ" makes the chosen file the results window's path.
       MrvOpSv chooser(context, owner);
       chooser.Prepare(QString::fromLatin1(chooser::kOpen));
       if (chooser.Show() != MrvOpSv::Confirmed || ui.Ending()) return;  // "戻る"
       path = chooser.FullPath();
     }
-    // The results window, hidden until the decode run has filled it.
-    auto results = std::make_unique<MrvDecd>(context, owner);
-    DecodeInto(context, owner, path, *results);
-    // A refused file leaves the report empty: back at the main window.
-    if (ui.Ending() || results->Report().isEmpty()) return;
-    if (results->Show() != MrvDecd::BackToChooser) return;
+    if (!DecodeAndShowResults(context, owner, path)) return;
+    path.clear();
   }
 }
 
