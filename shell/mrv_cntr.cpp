@@ -18,6 +18,7 @@
 #include "render/fonts.h"
 #include "shell/open_road.h"
 #include "mrv_version.h"
+#include "render/fonts.h"
 #include "shell/ui/controls.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
@@ -52,13 +53,9 @@ QString ProductMenuCaption() {
   return QString(4, QLatin1Char(' ')) + QStringLiteral("moruvex2 Ver") + ui::FromUtf8(kVersionText) + QString(60, QLatin1Char(' '));
 }
 
-// The menu bar's face: the proportional Japanese face, as desktop menus use,
-// so that the product entry's blanks leave room for "Help".
-QFont MenuFont() {
-  const QString family = QStringLiteral("IPAPGothic");
-  if (render::FaceInstalled(family)) return QFont(family, 9);
-  return QApplication::font("QMenuBar");
-}
+// The menu bar's face and that of its Help menu: the Japanese face of every
+// other text of the program.
+QFont MenuFont() { return render::UiFont(9); }
 
 struct HelpEntry {
   const char* name;
@@ -97,9 +94,13 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   bar->setFont(MenuFont());
   S = bar->addMenu(ProductMenuCaption());
   S->setObjectName(QStringLiteral("S"));
+  // Disabled as a widget too: a menu that only its action disables is
+  // enabled again with its window, for instance after a decode run.
+  S->setEnabled(false);
   S->menuAction()->setEnabled(false);
   H = bar->addMenu(QStringLiteral("Help"));
   H->setObjectName(QStringLiteral("H"));
+  H->setFont(MenuFont());
   for (const HelpEntry& entry : kHelpEntries) {
     const QString caption = QString::fromLatin1(entry.caption);
     QAction* action = caption == QLatin1String("-") ? H->addSeparator() : H->addAction(caption);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "shell/mrv_opsv.h"
+#include "shell/raw_marks.h"
 #include "shell/print_service.h"
 #include "shell/ui/controls.h"
 #include "shell/ui/messages.h"
@@ -57,8 +58,7 @@ MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   Command2 = ui::Control<QPushButton>(this, "Command2");
   ui::HoldControls(this);
 
-  // A long path breaks after its separators instead of running out of the box.
-  TlmFile->setWordWrap(true);
+  // The path stands on one line; ShowPath keeps its file name in sight.
   TlmFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ui::SetColours(Text2, ui::ButtonFaceColour());
   ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
@@ -85,9 +85,10 @@ MrvDecd::Outcome MrvDecd::Show() {
   return context_.ui.ShowModal(*this) == BackToChooser ? BackToChooser : Closed;
 }
 
-void MrvDecd::SetRawText(const QString& text) {
+void MrvDecd::SetRawText(const QString& text, const ReadNotes& notes) {
   raw_ = text;
   Text2->setPlainText(ui::ShownText(text));
+  MarkRawText(*Text2, notes);
 }
 
 void MrvDecd::SetReport(const QString& text) {

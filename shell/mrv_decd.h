@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "decode/read_notes.h"
 #include "shell/shell_context.h"
 
 class QLabel;
@@ -29,8 +30,9 @@ class MrvDecd final : public QDialog {
   // The path label TlmFile, which shows the context's results path.
   void SetPath(const QString& path) { context_.SetResultsPath(path); }
   const QString& Path() const { return context_.ResultsPath(); }
-  // The raw-data box Text2 and the report box Text1, with their CR LF.
-  void SetRawText(const QString& text);
+  // The raw-data box Text2 and the report box Text1, with their CR LF. The
+  // notes of the reading mark what was not read in Text2.
+  void SetRawText(const QString& text, const ReadNotes& notes = {});
   void SetReport(const QString& text);
   const QString& RawText() const { return raw_; }
   // The lines heard in a recording, with their CR LF; empty for a typed file.

@@ -38,6 +38,7 @@ class MrvIndi final : public QWidget, public ProgressSink {
 
  private:
   void Load();
+  void PaintOnceExposed();
   void Show(const QString& text, int percent, double share);
 
   ui::UiServices& ui_;

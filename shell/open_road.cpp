@@ -43,7 +43,8 @@ void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvD
     if (!result.accepted) ui::RefuseTelemetry(context.ui);
     if (owner && wasEnabled) owner->setEnabled(true);
   }
-  results.SetRawText(ui::FromUtf8(result.rawText));
+  results.SetRawText(ui::FromUtf8(result.rawText),
+                     MakeReadNotes(result.rawText, result.frames, context.store.DataLines));
   results.SetReport(ui::FromUtf8(result.report));
   results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
 }

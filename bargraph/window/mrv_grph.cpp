@@ -81,7 +81,6 @@ MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   OresenComd = ui::Control<QPushButton>(client, "OresenComd");
   NoFile = ui::Control<QPushButton>(client, "NoFile");
   EndComd = ui::Control<QPushButton>(client, "EndComd");
-  TlmFile->setWordWrap(true);
   TlmFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
 
