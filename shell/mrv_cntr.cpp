@@ -1,7 +1,6 @@
 #include "shell/mrv_cntr.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "render/fonts.h"
@@ -116,10 +116,18 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   setWindowTitle(windowTitle() + ui::FromUtf8(kVersionText));
   // Where the face is wider than expected, the product entry gives up
   // trailing blanks rather than pushing "Help" out of the bar.
+  // The blanks to give up are counted from the width of one, then checked.
   const QFontMetrics metrics(bar->font());
   QString caption = ProductMenuCaption();
   const int room = width() - metrics.horizontalAdvance(H->title()) - 6 * metrics.height();
-  while (caption.endsWith(QLatin1Char(' ')) && metrics.horizontalAdvance(caption) > room) caption.chop(1);
+  const int excess = metrics.horizontalAdvance(caption) - room;
+  const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+  if (excess > 0 && blank > 0) {
+    qsizetype trailing = 0;
+    while (trailing < caption.size() && caption[caption.size() - 1 - trailing] == QLatin1Char(' ')) ++trailing;
+    caption.chop(std::min<qsizetype>(trailing, (excess + blank - 1) / blank));
+    while (caption.endsWith(QLatin1Char(' ')) && metrics.horizontalAdvance(caption) > room) caption.chop(1);
+  }
   S->setTitle(caption);
   ui::HoldControls(this, client);
   Combo1->setCurrentIndex(0);
