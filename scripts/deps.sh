@@ -26,7 +26,8 @@ MRV_RUN_PACKAGES=(
 # tools, file, lintian, appstreamcli, desktop-file-validate, man,
 # bash-completion), the icon rendering script (rsvg-convert), and the peer
 # CW decoder and the plots of the listening benchmark, strace for the tests of
-# failing reads.
+# failing reads, xdg-utils and the D-Bus session for opening a file as a file
+# manager does (scripts/check_open_with.sh).
 MRV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth xdotool x11-apps imagemagick python3
@@ -34,6 +35,7 @@ MRV_CHECK_PACKAGES=(
   librsvg2-bin
   multimon-ng gnuplot-nox
   strace
+  xdg-utils dbus libglib2.0-bin
 )
 # Packages added by later work go here (installed for ./run and ./check).
 MRV_EXTRA_PACKAGES=()
