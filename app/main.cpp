@@ -34,6 +34,7 @@
 #include "bargraph/window/mrv_grph.h"
 #include "decode/telemetry_store.h"
 #include "mrv_version.h"
+#include "render/fonts.h"
 #include "shell/mrv_cntr.h"
 #include "shell/shell_context.h"
 #include "shell/ui/qt_ui.h"
@@ -356,6 +357,10 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName(QStringLiteral("moruvex2"));
   QApplication::setWindowIcon(mrv::ui::AppIcon());
+  // Texts that no window gives a face of its own (the file type box's list,
+  // tool tips) take the program's face too, at the file type box's size, so
+  // that no second face is looked up and loaded.
+  QApplication::setFont(mrv::render::UiFont(9.75));
 
   mrv::TelemetryStore store;
   mrv::ui::QtUi ui;

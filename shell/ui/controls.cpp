@@ -19,53 +19,74 @@ namespace mrv::ui {
 
 namespace {
 
-QWidget* MakeControl(QWidget* parent, const ControlRow& row) {
+// The bare control of a row's kind, still without its text, so that it takes
+// its face before it measures anything.
+QWidget* NewControl(QWidget* parent, ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label:
+    case ControlKind::BorderLabel:
+    case ControlKind::Picture:
+      return new QLabel(parent);
+    case ControlKind::Button:
+      return new QPushButton(parent);
+    case ControlKind::LineEdit:
+      return new QLineEdit(parent);
+    case ControlKind::TextBox:
+      return new QPlainTextEdit(parent);
+    case ControlKind::EditCombo:
+    case ControlKind::DropDown:
+      return new QComboBox(parent);
+    case ControlKind::List:
+      return new QListWidget(parent);
+  }
+  return nullptr;
+}
+
+// The row's text and the kind's settings.
+void FillControl(QWidget* control, const ControlRow& row) {
   const QString text = QString::fromUtf8(row.text);
   switch (row.kind) {
     case ControlKind::Label:
     case ControlKind::BorderLabel: {
-      auto* label = new QLabel(parent);
+      auto* label = static_cast<QLabel*>(control);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       label->setText(text);
       if (row.kind == ControlKind::BorderLabel) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-      return label;
+      return;
     }
     case ControlKind::Button: {
-      auto* button = new QPushButton(text, parent);
+      auto* button = static_cast<QPushButton*>(control);
+      button->setText(text);
       button->setAutoDefault(false);
-      return button;
+      return;
     }
-    case ControlKind::LineEdit: {
-      auto* edit = new QLineEdit(text, parent);
-      return edit;
-    }
+    case ControlKind::LineEdit:
+      static_cast<QLineEdit*>(control)->setText(text);
+      return;
     case ControlKind::TextBox: {
-      auto* box = new QPlainTextEdit(parent);
+      auto* box = static_cast<QPlainTextEdit*>(control);
       box->setReadOnly(true);
       box->setLineWrapMode(QPlainTextEdit::NoWrap);
       box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       box->setPlainText(text);
-      return box;
+      return;
     }
     case ControlKind::EditCombo:
     case ControlKind::DropDown: {
-      auto* combo = new QComboBox(parent);
+      auto* combo = static_cast<QComboBox*>(control);
       combo->setEditable(row.kind == ControlKind::EditCombo);
       if (!text.isEmpty()) combo->setEditText(text);
-      return combo;
+      return;
     }
     case ControlKind::List:
-      return new QListWidget(parent);
-    case ControlKind::Picture: {
-      auto* picture = new QLabel(parent);
-      picture->setScaledContents(true);
-      return picture;
-    }
+      return;
+    case ControlKind::Picture:
+      static_cast<QLabel*>(control)->setScaledContents(true);
+      return;
   }
-  return nullptr;
 }
 
 class CancelButtonFilter final : public QObject {
@@ -92,9 +113,10 @@ class CancelButtonFilter final : public QObject {
 
 void BuildControls(QWidget* parent, std::span<const ControlRow> rows) {
   for (const ControlRow& row : rows) {
-    QWidget* control = MakeControl(parent, row);
+    QWidget* control = NewControl(parent, row.kind);
     control->setObjectName(QString::fromLatin1(row.name));
     if (row.points > 0) control->setFont(render::UiFont(row.points, row.bold));
+    FillControl(control, row);
     PlaceTwips(control, row.left, row.top, row.width, row.height);
   }
 }
