@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 namespace mrv::ui {
 
 namespace {
+
+constexpr double kMenuPoints = 9;  // menu bars and their menus
 
 QWidget* MakeControl(QWidget* parent, const ControlRow& row) {
   const QString text = QString::fromUtf8(row.text);
@@ -125,6 +129,13 @@ QString ShownText(const QString& text) {
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
   return shown;
+}
+
+void SetMenuFace(QMenuBar* bar) {
+  const QFont face = render::UiFont(kMenuPoints);
+  bar->setFont(face);
+  // Menus are windows of their own and do not take the bar's font.
+  for (QMenu* menu : bar->findChildren<QMenu*>()) menu->setFont(face);
 }
 
 QString FittedPath(const QFontMetrics& metrics, const QString& path, int width) {
