@@ -1,5 +1,6 @@
 #include "shell/listen_run.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "shell/listen_module.h"
 #include "shell/mrv_indi.h"
 
 namespace mrv {
@@ -31,6 +35,56 @@ struct Listening {
   std::atomic<int> percent{0};
 };
 
+// The listening module's entry point, loaded at the first call: from
+// lib/moruvex2/modules beside the program's bin/ (the installed layout),
+// else where the build tree made it. Empty, with the loader's reason, when
+// neither loads.
+struct LoadedModule {
+  ListenEntry listen = nullptr;
+  std::string error;
+};
+
+const LoadedModule& ListenModule() {
+  static const LoadedModule module = [] {
+    LoadedModule loaded;
+    std::vector<std::string> places;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+      const std::filesystem::path prefix = self.parent_path().parent_path();
+      places.push_back((prefix / "lib" / "moruvex2" / "modules" / kListenModuleName).string());
+    }
+#ifdef MRV_LISTEN_MODULE_BUILT
+    places.emplace_back(MRV_LISTEN_MODULE_BUILT);
+#endif
+    for (const std::string& place : places) {
+      if (!std::filesystem::exists(place, ec)) continue;
+      void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle) {
+        loaded.error = ::dlerror();
+        continue;
+      }
+      loaded.listen = reinterpret_cast<ListenEntry>(::dlsym(handle, kListenSymbol));
+      if (loaded.listen) return loaded;
+      loaded.error = place + " has no " + kListenSymbol;
+    }
+    if (loaded.error.empty()) loaded.error = std::string(kListenModuleName) + " is not installed";
+    return loaded;
+  }();
+  return module;
+}
+
+audio::ListenResult ListenFile(const std::string& path, const audio::ListenProgress& progress) {
+  const LoadedModule& module = ListenModule();
+  audio::ListenResult result;
+  if (module.listen) {
+    module.listen(path, progress, result);
+  } else {
+    result.error = "recordings cannot be read: " + module.error;
+  }
+  return result;
+}
+
 }  // namespace
 
 bool IsRecording(const QString& path) {
@@ -47,7 +101,7 @@ bool IsRecording(const QString& path) {
 std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path) {
   auto listening = std::make_shared<Listening>();
   std::thread([listening, file = path.toStdString()] {
-    audio::ListenResult result = audio::ListenFile(file, [&listening](int percent) { listening->percent = percent; });
+    audio::ListenResult result = ListenFile(file, [&listening](int percent) { listening->percent = percent; });
     const std::lock_guard<std::mutex> lock(listening->mutex);
     listening->result = std::move(result);
     listening->done = true;

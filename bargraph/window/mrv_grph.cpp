@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "bargraph/bar_text.h"
 #include "linegraph/window/item_menu.h"
@@ -183,13 +184,16 @@ void MrvGrph::OnBack() {
   reject();
 }
 
-MrvGrph& InstallGraphWindows(ShellContext& context, QWidget* owner) {
-  auto* window = new MrvGrph(context, owner);
-  QPointer<MrvGrph> graph(window);
-  context.showGraph = [graph] {
-    if (graph) graph->Open();
+void InstallGraphWindows(ShellContext& context, QWidget* owner) {
+  // Made at the first "グラフ", not at start-up: the main window does not show it.
+  auto graph = std::make_shared<QPointer<MrvGrph>>();
+  context.showGraph = [&context, home = QPointer<QWidget>(owner), graph] {
+    if (!*graph) {
+      if (!home) return;
+      *graph = new MrvGrph(context, home);
+    }
+    (*graph)->Open();
   };
-  return *window;
 }
 
 }  // namespace mrv

@@ -43,6 +43,20 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     done
     return 1
   }
+  # Waits up to 5 s for the window $1 to go away, doing $2... again every
+  # half second (the first try may come before the window has the focus).
+  gone() {
+    local window=$1
+    shift
+    for _ in $(seq 10); do
+      "$@" >/dev/null 2>&1
+      for _ in $(seq 5); do
+        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$window" || return 0
+        sleep 0.1
+      done
+    done
+    return 1
+  }
   ended() {
     for _ in $(seq 100); do
       kill -0 "$pid" 2>/dev/null || return 0
@@ -61,13 +75,14 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     if ! main=$(find_window "$main_caption"); then fail "$label: no main window"; kill "$pid"; return; fi
     if [ "$expected" = results ]; then
       if window=$(find_window "$results_caption"); then
-        $probe close "$window"                      # its close box: back at the main window
+        # its close box: back at the main window
+        gone "$window" $probe close "$window" || fail "$label: the results window stayed"
       else
         fail "$label: no results window"
       fi
     else
       if window=$(find_window "moruvex2"); then
-        xdotool mousemove --window "$window" 20 20 key Return   # its OK
+        gone "$window" xdotool mousemove --window "$window" 20 20 key Return || fail "$label: the refusal stayed"
       else
         fail "$label: no refusal"
       fi
