@@ -26,7 +26,7 @@ constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
 constexpr double kNextFrame = 0.5;             // mean log-odds of a "HI HI" that ends the frame before it
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
-constexpr double kPrune = 100;                 // log-likelihood below the best at which a position is dropped
+constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
@@ -687,6 +687,44 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     }
     return dd;
   };
+  // Before any decision: the grid on which the slot energies are sharpest.
+  // Energy spilt across a slot boundary lowers the sum of the squared slot
+  // energies whatever the characters are, so its maximum lies where the slots
+  // sit on the keying. The middle of the frame stays put while the dit changes.
+  {
+    const int span = std::min(slots, kGuardSlots + dataOffset + kGroups * 28);
+    const double pivot = 0.5 * span + f.first;
+    const auto sharpness = [&](const Lattice& l) {
+      double sum = 0;
+      for (int i = 0; i < span; ++i) {
+        const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
+        if (a < static_cast<double>(base_) || b > end) continue;
+        const double e = std::norm(SlotSum(a, b));
+        sum += e * e;
+      }
+      return sum;
+    };
+    const auto search = [&](double ditSpan, double startSpan, int steps) {
+      Lattice best = lat;
+      double bestScore = sharpness(lat);
+      for (int s = -steps; s <= steps; ++s) {
+        for (int t = -steps; t <= steps; ++t) {
+          Lattice l = lat;
+          l.dit += ditSpan * s / steps;
+          l.start += startSpan * t / steps - (l.dit - lat.dit) * pivot;
+          const double score = sharpness(l);
+          if (score > bestScore) {
+            bestScore = score;
+            best = l;
+          }
+        }
+      }
+      lat = best;
+    };
+    search(dit_ * 0.002, dit_ * 0.5, 8);
+    search(dit_ * 0.0003, dit_ * 0.07, 4);
+    start = lat.start;
+  }
   FrameDecision d = firstLook(slots);
   // The next frame's "HI HI", when it is in reach, bounds this frame: a
   // position where the pattern correlates and every slot of it (with its
@@ -807,6 +845,10 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   (void)final;
   endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
   frames_.push_back({line, undecided, lat.start / rate_, snrDb});
+  // One speed per recording: the frames heard so far tell it best.
+  ditSum_ += lat.dit;
+  ++ditFrames_;
+  dit_ = ditSum_ / ditFrames_;
   return true;
 }
 
