@@ -207,7 +207,13 @@ bool BeaconSearch::EstimateSpeed() {
   if (std::getenv("MRV_LISTEN_EDGES") != nullptr) {
     for (std::size_t k = bin(2); k <= bin(40); ++k) std::fprintf(stderr, "edge %.3f %.2f\n", k * binHz, norm[k]);
   }
-  const auto peak = [&](std::size_t k) { return std::max({norm[k - 1], norm[k], norm[k + 1]}); };
+  // The strongest bin within reach of the m-th harmonic of bin k: the line's
+  // own offset within its bin grows m times there.
+  const auto peak = [&](std::size_t k, std::size_t m) {
+    double p = 0;
+    for (std::size_t j = m * k - m; j <= std::min(top + 1, m * k + m); ++j) p = std::max(p, norm[j]);
+    return p;
+  };
   // The strongest line is some harmonic of half the dit rate: take the lowest
   // of its subharmonics in the range of speeds that is itself a clear line.
   double strongest = 0;
@@ -226,8 +232,8 @@ bool BeaconSearch::EstimateSpeed() {
   const double clear = std::max(kLineOverFloor, kLineShare * strongest);
   for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec) && bestBin == 0; ++k) {
     if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
-    const bool harmonic = (3 * k + 1 <= top && peak(3 * k) >= kLineOverFloor / 2) ||
-                          (2 * k + 1 <= top && peak(2 * k) >= kLineOverFloor / 2);
+    const bool harmonic = (3 * k + 3 <= top && peak(k, 3) >= kLineOverFloor / 2) ||
+                          (2 * k + 2 <= top && peak(k, 2) >= kLineOverFloor / 2);
     if (harmonic) {
       bestBin = k;
       best = norm[k];
