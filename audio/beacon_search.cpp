@@ -663,7 +663,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   std::vector<double> dit, dah;
   // How well the decided frame explains every slot of "HI HI" and of its
   // data: the mean log-odds of what was heard under it (log 2 at best).
-  const auto agreeOf = [&](const FrameDecision& dd) {
+  const auto agreeOf = [&](const FrameDecision& dd, double floor = -50) {
     double sum = 0;
     int counted = 0;
     const int last = std::min(slots, kGuardSlots + dataOffset + dd.endSlot);
@@ -672,7 +672,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
       const double rho = f.rho[static_cast<std::size_t>(i)];
       const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
       const double x = known[static_cast<std::size_t>(i)] ? l : -l;
-      sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, -50.0, 50.0)));
+      sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, floor, 50.0)));
       ++counted;
     }
     return counted > 0 ? sum / counted : -1.0;
@@ -825,6 +825,26 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   // Is it a beacon frame? Its slots must agree with what was heard, and its
   // groups be decided with some certainty.
   const double agree = agreeOf(d);
+  // The same with each slot's say bounded: a few slots decided wrongly (a
+  // deep fade, a burst of noise) cost little, data that is no beacon's much.
+  const double agreeBounded = agreeOf(d, -4);
+  // How well "HI HI" and the silence around it agree slot by slot with what
+  // was heard: a start inside another frame's groups rarely matches them all.
+  double hihiOdds = 0;
+  {
+    const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
+    int counted = 0;
+    for (int i = 0; i < std::min(slots, total); ++i) {
+      if (!f.seen[static_cast<std::size_t>(i)]) continue;
+      const double rho = f.rho[static_cast<std::size_t>(i)];
+      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const int k = i - kGuardSlots;
+      const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
+      hihiOdds += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
+      ++counted;
+    }
+    hihiOdds = counted > 0 ? hihiOdds / counted : -1.0;
+  }
   const int last = kGuardSlots + dataOffset + d.endSlot;
   // Certainty over the groups that were heard (a frame cut by the end of the
   // recording keeps the rest as "??").
@@ -844,10 +864,11 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f sure %.3f snr %.1f dB rho %.2f dit %.3f %s\n", start / rate_, agree,
-                 sure, snrDb, rhoMean, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f sure %.3f snr %.1f dB rho %.2f dit %.3f %s\n", start / rate_,
+                 agree, agreeBounded, hihiOdds, sure, snrDb, rhoMean, lat.dit, line.c_str());
   }
-  if (agree < 0.3 || sure < 0.5) return false;
+  const bool beacon = agree >= 0.3 || (hihiOdds >= 0.4 && agreeBounded >= 0.45);
+  if (!beacon || sure < 0.5) return false;
   (void)final;
   endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
   frames_.push_back({line, undecided, lat.start / rate_, snrDb});
