@@ -96,6 +96,8 @@ const std::array<GroupShape, 256>& Groups() {
   return groups;
 }
 
+// MRV_LISTEN_DEBUG set in the environment: the speed and every frame looked
+// at (where, how well it agrees, what it reads) on standard error.
 bool Debug() {
   static const bool on = std::getenv("MRV_LISTEN_DEBUG") != nullptr;
   return on;
@@ -204,9 +206,6 @@ bool BeaconSearch::EstimateSpeed() {
     }
     norm[k] = count > 0 && sum > 0 ? edgePower_[k] * count / sum : 0;
   }
-  if (std::getenv("MRV_LISTEN_EDGES") != nullptr) {
-    for (std::size_t k = bin(2); k <= bin(40); ++k) std::fprintf(stderr, "edge %.3f %.2f\n", k * binHz, norm[k]);
-  }
   // The strongest bin within reach of the m-th harmonic of bin k: the line's
   // own offset within its bin grows m times there.
   const auto peak = [&](std::size_t k, std::size_t m) {
@@ -296,7 +295,6 @@ void BeaconSearch::Scan(bool final) {
     const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
     if (need > end) break;
     double contrast = Detection(scanPos_);
-    if (std::getenv("MRV_LISTEN_SCAN") != nullptr) std::fprintf(stderr, "scan %.3f %.3f\n", scanPos_ / rate_, contrast);
     if (contrast < kDetectContrast) {
       scanPos_ += step;
       continue;
@@ -686,11 +684,6 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     bound(dah, kDahSlots);
     FrameDecision dd = SearchGroups(dit, dah);
     knownFrom(dd);
-    if (const char* at = std::getenv("MRV_LISTEN_DUMP"); at != nullptr && std::abs(start / rate_ - std::atof(at)) < 0.5) {
-      for (std::size_t i = 0; i < f.sums.size(); ++i) {
-        std::fprintf(stderr, "slot %zu t %.2f u %.2f rho %.2f on %.2f known %d\n", i, (start + (static_cast<double>(i) + f.first) * dit_) / rate_, f.u[i], f.rho[i], f.on[i], known[i]);
-      }
-    }
     return dd;
   };
   // Before any decision: the grid on which the slot energies are sharpest.
