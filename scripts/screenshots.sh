@@ -3,7 +3,10 @@
 # display, walks it with the keyboard and the mouse (xdotool) through every
 # window, from the main window and its help windows through the file chooser,
 # the progress indicator and the results window to the bar graph and line
-# graph windows, and writes one PNG a step into docs/screenshots/.
+# graph windows, and writes one PNG a step into docs/screenshots/. A second
+# run opens files with mistakes in them: the marks of the raw-data box, the
+# line graph of values of both signs, the indicator of a one-line file and the
+# main window after decoding.
 #
 #   scripts/screenshots.sh [PATH/TO/moruvex2]      (default build/app/moruvex2)
 #
@@ -102,6 +105,16 @@ await_gone() {
   done
   fail "window $1 ($(xdotool getwindowname "$1")) did not close"
 }
+# await_end: waits until the main window has gone and the program has ended.
+await_end() {
+  for _ in $(seq 100); do
+    visible | grep -qx "$main" || break
+    sleep 0.1
+  done
+  visible | grep -qx "$main" && fail "the program did not end"
+  wait "$pid" || true
+  pid=
+}
 # keys ID KEY...: gives the window the focus and presses the keys.
 keys() {
   local w=$1
@@ -164,7 +177,7 @@ set pagination off
 set confirm off
 set breakpoint pending on
 handle SIGPIPE nostop noprint
-break mrv::MrvIndi::ShowProgress if \$rsi == 11
+break 'non-virtual thunk to mrv::MrvIndi::ShowProgress(int, int)' if \$rsi == 11
 commands
   silent
   shell $work/indicator.sh
@@ -292,11 +305,91 @@ await_gone "$lines"
 keys "$bars" Escape
 await_gone "$bars"
 click "$results" 600 459
-for _ in $(seq 100); do
-  visible | grep -qx "$main" || break
-  sleep 0.1
-done
-visible | grep -qx "$main" && fail "the program did not end"
-wait "$pid" || true
-pid=
+await_end
+
+# A typed file with the mistakes the raw-data box marks: groups not heard
+# ("?"), a letter G and a letter O for a zero in lower case, a line of junk, an empty line and lines after
+# it. And eight frames whose structure temperature 1 goes below zero and back.
+sample=$(head -n 1 "$root/samples/sample0.txt" | tr -d '\r')
+printf '%s\r\n' "HI HI AE C7 88 55 00 15 28 A1 09 01 6F ?? 72 61 96 93 B0 8? 95 8D 91 96 8F" \
+  "hi hi a6 g7 81 77 o0 9c fd cd 0c 42 79 5d 7b 47 91 8e 9c 69 c5 c3 c4 c4 bf" \
+  "wxyz" "" "$sample" "$sample" >"$folder/marks.txt"
+for byte in C5 CB D1 D3 D5 D4 D0 CC; do
+  printf '%s%s%s\r\n' "${sample:0:60}" "$byte" "${sample:62}"
+done >"$folder/both-signs.txt"
+
+# The second run, under gdb when it is there: the screen is photographed when
+# a decode run closes its indicator, that is right after the indicator has
+# shown its last (for a one-line file its only) percentage.
+indicator_full=$work/indicator-one-full.png
+rm -f "$work/indicator-geometry"
+cd "$folder"
+if command -v gdb >/dev/null && [ "$(uname -m)" = x86_64 ]; then
+  sed "s|indicator-full.png|indicator-one-full.png|" "$work/indicator.sh" >"$work/indicator-one.sh"
+  chmod +x "$work/indicator-one.sh"
+  sed -e "s|^break .*|break 'non-virtual thunk to mrv::MrvIndi::CloseProgress()'|" -e "s|^run\$|run marks.txt|" \
+    -e "s|$work/indicator.sh|$work/indicator-one.sh|" "$work/indicator.gdb" >"$work/indicator-one.gdb"
+  gdb -q -batch -x "$work/indicator-one.gdb" "$program" >"$work/program-2.log" 2>&1 &
+else
+  "$program" marks.txt >"$work/program-2.log" 2>&1 &
+fi
+pid=$!
+cd "$root"
+main=$(await 'FO-29')
+results=$(await 'ＣＷテレメトリ解析$')
+echo "== second run: marks.txt"
+# The pointer rests on the first line after the empty one: its tooltip says
+# why it is grey.
+before=$(visible)
+xdotool mousemove --sync --window "$results" 40 158
+tip=$(await_new "$before")
+shot 18-results-marks "$results" "$tip"
+
+# "戻る", the two-signed file typed into the name box, and its line graph of
+# structure temperature 1 ("項目別", 温度, 構体温度１).
+keys "$results" Escape
+chooser=$(await 'データ加工ファイルの選択')
+click "$chooser" 348 324
+press b o t h minus s i g n s period t x t Return
+results=$(await 'ＣＷテレメトリ解析$')
+click "$results" 600 362
+bars=$(await '棒グラフ表示')
+before=$(visible)
+click "$bars" 596 214
+menu=$(await_new "$before")
+press Down Down Down Down Right Down Return
+await_gone "$menu"
+question=$(await_new "$before")
+keys "$question" Return
+lines=$(await '折れ線グラフ表示')
+shot 19-linegraph-both-signs "$lines"
+keys "$lines" alt+c
+await_gone "$lines"
+keys "$bars" Escape
+await_gone "$bars"
+
+# "戻る", the one-line sample, and back to the main window.
+keys "$results" Escape
+chooser=$(await 'データ加工ファイルの選択')
+click "$chooser" 348 324
+press s a m p l e 0 period t x t Return
+results=$(await 'ＣＷテレメトリ解析$')
+if [ -f "$indicator_full" ] && [ -f "$work/indicator-geometry" ]; then
+  eval "$(sed 's/^/I_/' "$work/indicator-geometry")"
+  convert "$indicator_full" -crop "${I_WIDTH}x${I_HEIGHT}+$I_X+$I_Y" +repage -strip \
+    -define png:exclude-chunks=date,time "$out/20-indicator-one-line.png"
+  echo "  20-indicator-one-line.png"
+else
+  echo "  (the indicator was not caught: 20-indicator-one-line.png is left as it was)"
+fi
+keys "$results" Escape
+chooser=$(await 'データ加工ファイルの選択')
+keys "$chooser" Escape
+await_gone "$chooser"
+# After three decode runs the product entry of the menu bar is still grey.
+shot 21-main-after-decoding "$main"
+click "$main" 121 84
+chooser=$(await 'データ加工ファイルの選択')
+click "$chooser" 448 251
+await_end
 echo "== done: $(ls "$out" | wc -l) pictures in docs/screenshots"

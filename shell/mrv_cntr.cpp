@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "render/fonts.h"
 #include "shell/open_road.h"
 #include "mrv_version.h"
 #include "render/fonts.h"
@@ -53,9 +52,6 @@ QString ProductMenuCaption() {
   return QString(4, QLatin1Char(' ')) + QStringLiteral("moruvex2 Ver") + ui::FromUtf8(kVersionText) + QString(60, QLatin1Char(' '));
 }
 
-// The menu bar's face and that of its Help menu: the Japanese face of every
-// other text of the program.
-QFont MenuFont() { return render::UiFont(9); }
 
 struct HelpEntry {
   const char* name;
@@ -91,7 +87,6 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("menuBar"));
-  bar->setFont(MenuFont());
   S = bar->addMenu(ProductMenuCaption());
   S->setObjectName(QStringLiteral("S"));
   // Disabled as a widget too: a menu that only its action disables is
@@ -100,7 +95,6 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   S->menuAction()->setEnabled(false);
   H = bar->addMenu(QStringLiteral("Help"));
   H->setObjectName(QStringLiteral("H"));
-  H->setFont(MenuFont());
   for (const HelpEntry& entry : kHelpEntries) {
     const QString caption = QString::fromLatin1(entry.caption);
     QAction* action = caption == QLatin1String("-") ? H->addSeparator() : H->addAction(caption);
@@ -110,6 +104,7 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   L = H->findChild<QAction*>(QStringLiteral("L"));
   Info = H->findChild<QAction*>(QStringLiteral("Info"));
   Ver = H->findChild<QAction*>(QStringLiteral("Ver"));
+  ui::SetMenuFace(bar);
 
   // The window takes its size with the menu bar in place.
   ui::SetUpWindow(this, kWindow);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPalette>
 #include <QThread>
 #include <QWindow>
 
@@ -45,6 +46,13 @@ MrvIndi::MrvIndi(ui::UiServices& ui, QWidget* owner)
   ui::SetColours(Label3, Qt::white);
   ui::SetColours(Label4, QColor(0, 0, 64));
   Label4->raise();
+  // The run disables the indicator's owner so that it takes no input, and
+  // the indicator with it; its texts keep their colours all the same.
+  QPalette look = palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::Window}) {
+    look.setColor(QPalette::Disabled, role, look.color(QPalette::Active, role));
+  }
+  setPalette(look);
 }
 
 void MrvIndi::Load() {

@@ -66,6 +66,7 @@ MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), contex
       [this](int item) { ShowItem(item); });
   Oresen = Menu->addAction(QString::fromUtf8(kLineCaption));
   Oresen->setObjectName(QStringLiteral("Oresen"));
+  ui::SetMenuFace(Menu);
 
   // The controls lie in the client area below the menu bar.
   auto* client = new QWidget(this);

@@ -13,6 +13,7 @@
 #include "shell/print_service.h"
 #include "render/bmp_file.h"
 #include "render/image_canvas.h"
+#include "shell/ui/controls.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
 
@@ -79,6 +80,7 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner)
     action->setObjectName(QString::fromLatin1(row.name));
     this->*row.action = action;
   }
+  ui::SetMenuFace(Menu);
   connect(Save, &QAction::triggered, this, &MrvOres::OnSave);
   connect(Print, &QAction::triggered, this, &MrvOres::OnPrint);
   connect(Back, &QAction::triggered, this, &QDialog::reject);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 namespace mrv::ui {
 
 namespace {
+
+constexpr double kMenuPoints = 9;  // menu bars and their menus
 
 // The bare control of a row's kind, still without its text, so that it takes
 // its face before it measures anything.
@@ -147,6 +151,13 @@ QString ShownText(const QString& text) {
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
   return shown;
+}
+
+void SetMenuFace(QMenuBar* bar) {
+  const QFont face = render::UiFont(kMenuPoints);
+  bar->setFont(face);
+  // Menus are windows of their own and do not take the bar's font.
+  for (QMenu* menu : bar->findChildren<QMenu*>()) menu->setFont(face);
 }
 
 QString FittedPath(const QFontMetrics& metrics, const QString& path, int width) {

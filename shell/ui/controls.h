@@ -10,6 +10,7 @@
 class QDialog;
 class QFontMetrics;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 
 namespace mrv::ui {
@@ -61,6 +62,10 @@ void SetColours(QWidget* widget, const QColor& background, const QColor& text = 
 void ShowPath(QLabel* label, const QString& path);
 // The text of `path` that fits `width` pixels in `metrics` that way.
 QString FittedPath(const QFontMetrics& metrics, const QString& path, int width);
+
+// The menu bar and every menu of it in the program's Japanese face, as all
+// other texts are. Call it once the menus are built.
+void SetMenuFace(QMenuBar* bar);
 
 // What a multi-line text box shows of a text whose lines end with CR LF: the
 // lines without their CR, and no empty line after the last one.

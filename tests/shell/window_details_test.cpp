@@ -95,6 +95,17 @@ TEST_F(WindowDetails, TheIndicatorPaintsItsFirstPercentageBeforeTheRunGoesOn) {
   indicator.CloseProgress();
 }
 
+TEST_F(WindowDetails, TheIndicatorOfADisabledOwnerDoesNotLookDisabled) {
+  QWidget owner;
+  MrvIndi indicator(ui, &owner);
+  owner.setEnabled(false);  // as the decode run holds the window below
+  ASSERT_FALSE(indicator.Label1->isEnabled());
+  for (QLabel* label : {indicator.Label1, indicator.Label2}) {
+    const QPalette& look = label->palette();
+    EXPECT_EQ(look.color(QPalette::Disabled, QPalette::WindowText), look.color(QPalette::Active, QPalette::WindowText));
+  }
+}
+
 TEST_F(WindowDetails, TabIntoTheFileListChoosesNoFileTheArrowKeysDo) {
   Script script(ui);
   script.Then<MrvOpSv>([&](MrvOpSv& c) {
