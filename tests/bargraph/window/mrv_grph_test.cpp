@@ -13,6 +13,7 @@
 
 #include "bargraph/bar_text.h"
 #include "bargraph/window/mrv_grph.h"
+#include "render/fonts.h"
 #include "linegraph/window/mrv_ores.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_opsv.h"
@@ -173,6 +174,10 @@ TEST_F(GraphWindowTest, TheMenusCarryTheirCaptionsAndAccessKeys) {
   }();
   EXPECT_EQ(bar, (QStringList{QStringLiteral("   全項目表示(&A)"), QStringLiteral("項目別選択(&S)"),
                               QStringLiteral("折れ線(&L)")}));
+  // The bar and every menu of it in the program's Japanese face.
+  for (QWidget* menu : std::initializer_list<QWidget*>{graph.Menu, graph.S}) {
+    EXPECT_EQ(menu->font().family(), render::UiFontFamily());
+  }
   // The item menu: submenus with their entries, then the two entries of its own.
   QStringList items;
   for (QAction* action : graph.S->actions()) {

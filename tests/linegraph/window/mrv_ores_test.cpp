@@ -12,6 +12,7 @@
 
 #include "bargraph/window/mrv_grph.h"
 #include "linegraph/window/mrv_ores.h"
+#include "render/fonts.h"
 #include "shell/mrv_opsv.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/graph_windows.h"
@@ -86,6 +87,10 @@ TEST_F(LineGraphWindowTest, TheMenuCarriesItsCaptionsAndAccessKeys) {
     for (QAction* action : o.Menu->actions()) bar << action->text();
     EXPECT_EQ(bar, (QStringList{QStringLiteral("折れ線項目選択(&L)"), QStringLiteral("保存(&S)"),
                                 QStringLiteral("印刷(&P)"), QStringLiteral("戻る(&C)"), QStringLiteral("終了(&E)")}));
+    // The bar and every menu of it in the program's Japanese face.
+    for (QWidget* menu : std::initializer_list<QWidget*>{o.Menu, o.Oresen}) {
+      EXPECT_EQ(menu->font().family(), render::UiFontFamily());
+    }
     QStringList entries;
     for (QAction* action : o.Oresen->actions()) {
       if (QMenu* sub = action->menu()) {
