@@ -12,7 +12,10 @@
 # touches all three alike. The load average before and after goes into the
 # report.
 # Usage: MRV_VERSION=V run.sh MORUVEX2 EMPTY_WINDOW FAIR_FLOOR [REPORT.md]
-#   ROUNDS=N runs of each (15); STARTUP_ONLY=1 leaves out the results window
+#   ROUNDS=N runs of each (15); STARTUP_ONLY=1 leaves out the results window;
+#   CALLGRIND=1 adds the instructions each program runs from its start to its
+#   window closed after the first paint (valgrind's callgrind), a figure the
+#   machine's load does not move
 #   (the bench_startup target passes the version of project()).
 set -euo pipefail
 program=$(realpath "$1")
@@ -21,6 +24,7 @@ fair=$(realpath "$3")
 report=${4:-}
 rounds=${ROUNDS:-15}
 startup_only=${STARTUP_ONLY:-0}
+callgrind=${CALLGRIND:-0}
 caption="衛星FO-29 ＣＷテレメトリ解析 Ver${MRV_VERSION:?MRV_VERSION must name the version of moruvex2}"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -35,7 +39,7 @@ for i in $(seq 0 49); do printf '%s\r\n' "${lines[$((i % 3))]}"; done > "$work/f
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -euo pipefail
-  probe=$1; program=$2; floor=$3; fair=$4; work=$5; rounds=$6; startup_only=$7; caption=$8
+  probe=$1; program=$2; floor=$3; fair=$4; work=$5; rounds=$6; startup_only=$7; caption=$8; callgrind=$9
   unset QT_QPA_PLATFORM
   # One run of each first, so that all start from warm file caches.
   "$probe" startup "empty window" "$floor" >/dev/null
@@ -46,10 +50,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     echo "fair $("$probe" startup "fair floor" "$fair")"
     echo "moruvex2 $("$probe" startup "$caption" "$program")"
   done
+  if [ "$callgrind" = 1 ]; then
+    for who in floor:"empty window":"$floor" fair:"fair floor":"$fair" moruvex2:"$caption":"$program"; do
+      IFS=: read -r name window binary <<<"$who"
+      "$probe" startup "$window" valgrind --tool=callgrind --callgrind-out-file="$work/$name.cg" "$binary" >/dev/null
+      echo "instructions $name $(awk "/^summary:/ {print \$2}" "$work/$name.cg")"
+    done
+  fi
   if [ "$startup_only" != 1 ]; then
     echo "results $("$probe" results "$program" "$work/frames50.txt" "$rounds")"
   fi
-' bench "$here/probe.py" "$program" "$floor" "$fair" "$work" "$rounds" "$startup_only" "$caption" > "$work/raw.txt"
+' bench "$here/probe.py" "$program" "$floor" "$fair" "$work" "$rounds" "$startup_only" "$caption" "$callgrind" \
+  > "$work/raw.txt"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 python3 - "$work/raw.txt" "$report" "$load_before" "$load_after" "$(nproc)" <<'PY'
@@ -59,8 +71,13 @@ import sys
 raw, report, load_before, load_after, cores = sys.argv[1:6]
 runs = {"floor": [], "fair": [], "moruvex2": []}
 results = []
+instructions = {}
 for line in open(raw):
     who, rest = line.split(" ", 1)
+    if who == "instructions":
+        name, count = rest.split()
+        instructions[name] = int(count)
+        continue
     values = dict(pair.split("=") for pair in rest.split())
     if who == "results":
         results = [float(t) for t in values["results_ms"].split(",")]
@@ -96,6 +113,10 @@ lines = [
     row("start-up (mapped)", 2, "ms", 1),
     row("peak memory", 1, "MiB", 1024, "≤ 1.25", "≤ 1.5"),
 ]
+if len(instructions) == 3:
+    prog, fair, floor = (instructions[who] / 1e6 for who in ("moruvex2", "fair", "floor"))
+    lines.append(f"| instructions to the window closed after its first paint (callgrind) | {prog:.1f} M | {fair:.1f} M "
+                 f"| {prog / fair:.2f} | | {floor:.1f} M | {prog / floor:.2f} | |")
 if results:
     lines += [
         "",
