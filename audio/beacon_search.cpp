@@ -26,7 +26,7 @@ constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
 constexpr double kNextFrame = 0.5;             // mean log-odds of a "HI HI" that ends the frame before it
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
-constexpr double kPrune = 100;                 // log-likelihood below the best at which a position is dropped
+constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
@@ -96,6 +96,8 @@ const std::array<GroupShape, 256>& Groups() {
   return groups;
 }
 
+// MRV_LISTEN_DEBUG set in the environment: the speed and every frame looked
+// at (where, how well it agrees, what it reads) on standard error.
 bool Debug() {
   static const bool on = std::getenv("MRV_LISTEN_DEBUG") != nullptr;
   return on;
@@ -204,10 +206,13 @@ bool BeaconSearch::EstimateSpeed() {
     }
     norm[k] = count > 0 && sum > 0 ? edgePower_[k] * count / sum : 0;
   }
-  if (std::getenv("MRV_LISTEN_EDGES") != nullptr) {
-    for (std::size_t k = bin(2); k <= bin(40); ++k) std::fprintf(stderr, "edge %.3f %.2f\n", k * binHz, norm[k]);
-  }
-  const auto peak = [&](std::size_t k) { return std::max({norm[k - 1], norm[k], norm[k + 1]}); };
+  // The strongest bin within reach of the m-th harmonic of bin k: the line's
+  // own offset within its bin grows m times there.
+  const auto peak = [&](std::size_t k, std::size_t m) {
+    double p = 0;
+    for (std::size_t j = m * k - m; j <= std::min(top + 1, m * k + m); ++j) p = std::max(p, norm[j]);
+    return p;
+  };
   // The strongest line is some harmonic of half the dit rate: take the lowest
   // of its subharmonics in the range of speeds that is itself a clear line.
   double strongest = 0;
@@ -226,8 +231,8 @@ bool BeaconSearch::EstimateSpeed() {
   const double clear = std::max(kLineOverFloor, kLineShare * strongest);
   for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec) && bestBin == 0; ++k) {
     if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
-    const bool harmonic = (3 * k + 1 <= top && peak(3 * k) >= kLineOverFloor / 2) ||
-                          (2 * k + 1 <= top && peak(2 * k) >= kLineOverFloor / 2);
+    const bool harmonic = (3 * k + 3 <= top && peak(k, 3) >= kLineOverFloor / 2) ||
+                          (2 * k + 2 <= top && peak(k, 2) >= kLineOverFloor / 2);
     if (harmonic) {
       bestBin = k;
       best = norm[k];
@@ -290,7 +295,6 @@ void BeaconSearch::Scan(bool final) {
     const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
     if (need > end) break;
     double contrast = Detection(scanPos_);
-    if (std::getenv("MRV_LISTEN_SCAN") != nullptr) std::fprintf(stderr, "scan %.3f %.3f\n", scanPos_ / rate_, contrast);
     if (contrast < kDetectContrast) {
       scanPos_ += step;
       continue;
@@ -657,7 +661,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   std::vector<double> dit, dah;
   // How well the decided frame explains every slot of "HI HI" and of its
   // data: the mean log-odds of what was heard under it (log 2 at best).
-  const auto agreeOf = [&](const FrameDecision& dd) {
+  const auto agreeOf = [&](const FrameDecision& dd, double floor = -50) {
     double sum = 0;
     int counted = 0;
     const int last = std::min(slots, kGuardSlots + dataOffset + dd.endSlot);
@@ -666,7 +670,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
       const double rho = f.rho[static_cast<std::size_t>(i)];
       const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
       const double x = known[static_cast<std::size_t>(i)] ? l : -l;
-      sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, -50.0, 50.0)));
+      sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, floor, 50.0)));
       ++counted;
     }
     return counted > 0 ? sum / counted : -1.0;
@@ -680,13 +684,46 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     bound(dah, kDahSlots);
     FrameDecision dd = SearchGroups(dit, dah);
     knownFrom(dd);
-    if (const char* at = std::getenv("MRV_LISTEN_DUMP"); at != nullptr && std::abs(start / rate_ - std::atof(at)) < 0.5) {
-      for (std::size_t i = 0; i < f.sums.size(); ++i) {
-        std::fprintf(stderr, "slot %zu t %.2f u %.2f rho %.2f on %.2f known %d\n", i, (start + (static_cast<double>(i) + f.first) * dit_) / rate_, f.u[i], f.rho[i], f.on[i], known[i]);
-      }
-    }
     return dd;
   };
+  // Before any decision: the grid on which the slot energies are sharpest.
+  // Energy spilt across a slot boundary lowers the sum of the squared slot
+  // energies whatever the characters are, so its maximum lies where the slots
+  // sit on the keying. The middle of the frame stays put while the dit changes.
+  {
+    const int span = std::min(slots, kGuardSlots + dataOffset + kGroups * 28);
+    const double pivot = 0.5 * span + f.first;
+    const auto sharpness = [&](const Lattice& l) {
+      double sum = 0;
+      for (int i = 0; i < span; ++i) {
+        const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
+        if (a < static_cast<double>(base_) || b > end) continue;
+        const double e = std::norm(SlotSum(a, b));
+        sum += e * e;
+      }
+      return sum;
+    };
+    const auto search = [&](double ditSpan, double startSpan, int steps) {
+      Lattice best = lat;
+      double bestScore = sharpness(lat);
+      for (int s = -steps; s <= steps; ++s) {
+        for (int t = -steps; t <= steps; ++t) {
+          Lattice l = lat;
+          l.dit += ditSpan * s / steps;
+          l.start += startSpan * t / steps - (l.dit - lat.dit) * pivot;
+          const double score = sharpness(l);
+          if (score > bestScore) {
+            bestScore = score;
+            best = l;
+          }
+        }
+      }
+      lat = best;
+    };
+    search(dit_ * 0.002, dit_ * 0.5, 8);
+    search(dit_ * 0.0003, dit_ * 0.07, 4);
+    start = lat.start;
+  }
   FrameDecision d = firstLook(slots);
   // The next frame's "HI HI", when it is in reach, bounds this frame: a
   // position where the pattern correlates and every slot of it (with its
@@ -781,6 +818,26 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   // Is it a beacon frame? Its slots must agree with what was heard, and its
   // groups be decided with some certainty.
   const double agree = agreeOf(d);
+  // The same with each slot's say bounded: a few slots decided wrongly (a
+  // deep fade, a burst of noise) cost little, data that is no beacon's much.
+  const double agreeBounded = agreeOf(d, -4);
+  // How well "HI HI" and the silence around it agree slot by slot with what
+  // was heard: a start inside another frame's groups rarely matches them all.
+  double hihiOdds = 0;
+  {
+    const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
+    int counted = 0;
+    for (int i = 0; i < std::min(slots, total); ++i) {
+      if (!f.seen[static_cast<std::size_t>(i)]) continue;
+      const double rho = f.rho[static_cast<std::size_t>(i)];
+      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const int k = i - kGuardSlots;
+      const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
+      hihiOdds += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
+      ++counted;
+    }
+    hihiOdds = counted > 0 ? hihiOdds / counted : -1.0;
+  }
   const int last = kGuardSlots + dataOffset + d.endSlot;
   // Certainty over the groups that were heard (a frame cut by the end of the
   // recording keeps the rest as "??").
@@ -800,13 +857,18 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f sure %.3f snr %.1f dB rho %.2f dit %.3f %s\n", start / rate_, agree,
-                 sure, snrDb, rhoMean, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f sure %.3f snr %.1f dB rho %.2f dit %.3f %s\n", start / rate_,
+                 agree, agreeBounded, hihiOdds, sure, snrDb, rhoMean, lat.dit, line.c_str());
   }
-  if (agree < 0.3 || sure < 0.5) return false;
+  const bool beacon = agree >= 0.3 || (hihiOdds >= 0.4 && agreeBounded >= 0.45);
+  if (!beacon || sure < 0.5) return false;
   (void)final;
   endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
   frames_.push_back({line, undecided, lat.start / rate_, snrDb});
+  // One speed per recording: the frames heard so far tell it best.
+  ditSum_ += lat.dit;
+  ++ditFrames_;
+  dit_ = ditSum_ / ditFrames_;
   return true;
 }
 

@@ -60,6 +60,8 @@ class BeaconSearch {
   int edgeSegments_ = 0;
   float lastEnvelope_[3] = {0, 0, 0};
   double dit_ = 0;  // samples per dit slot, 0 while unknown
+  double ditSum_ = 0;  // refined dits of the frames heard
+  int ditFrames_ = 0;
   std::vector<HeardFrame> frames_;
 };
 

@@ -6,6 +6,8 @@
 //   bench_listen noise MINUTES SEED DIR              frames found in pure noise (TSV on stdout)
 //   bench_listen make HOURS PATH [RAW]               a long recording for the speed run
 //   bench_listen listen PATH                         moruvex2's listener on PATH, summary on stdout
+//   bench_listen show WPM SNR FILE SEED PATH         file FILE of a point kept as PATH, sent and heard
+//                                                    frames side by side (run.sh uses SEED 10)
 #include <sndfile.h>
 
 #include <cmath>
@@ -110,28 +112,56 @@ void PrintRow(double wpm, double snr, const char* decoder, const Score& s, const
               s.errors, shifted.errors);
 }
 
+// One file of a point of the error curve: its lines, samples and truth.
+struct PassFile {
+  std::vector<std::string> lines;
+  std::vector<float> samples;
+  Truth truth;
+};
+
+PassFile RenderPassFile(double wpm, double snr, int frames, uint64_t seed, int file) {
+  PassFile pass;
+  const int count = std::min(kFramesPerFile, frames - file * kFramesPerFile);
+  const uint64_t fileSeed = FileSeed(seed, wpm, snr, file);
+  pass.lines = mrv::synth::RandomFrames(count, fileSeed);
+  pass.samples =
+      mrv::synth::RenderBeacon(pass.lines, PassParams(wpm, snr, fileSeed, count * FrameSeconds(wpm)), &pass.truth);
+  return pass;
+}
+
 int Accuracy(double wpm, double snr, int frames, uint64_t seed, const std::string& dir) {
   Score mine, mineShifted, peer, peerShifted, ideal, idealPerSlot;
   const std::string stem = dir + "/acc-" + std::to_string(wpm) + "-" + std::to_string(snr);
   for (int file = 0; file * kFramesPerFile < frames; ++file) {
-    const int count = std::min(kFramesPerFile, frames - file * kFramesPerFile);
-    const uint64_t fileSeed = FileSeed(seed, wpm, snr, file);
-    const std::vector<std::string> lines = mrv::synth::RandomFrames(count, fileSeed);
-    Truth truth;
-    const std::vector<float> samples =
-        mrv::synth::RenderBeacon(lines, PassParams(wpm, snr, fileSeed, count * FrameSeconds(wpm)), &truth);
-    const Decoded d = DecodeAll(samples, &truth, stem);
-    Add(mine, mrv::bench::ScoreFrames(lines, mrv::bench::ParseFrames(d.moruvex2)));
-    Add(mineShifted, mrv::bench::ScoreFrames(lines, mrv::bench::ParseFrames(d.moruvex2), true));
-    Add(peer, mrv::bench::ScoreFrames(lines, mrv::bench::ParseFrames(d.multimon)));
-    Add(peerShifted, mrv::bench::ScoreFrames(lines, mrv::bench::ParseFrames(d.multimon), true));
-    Add(ideal, mrv::bench::ScoreFrames(lines, mrv::bench::ParseFrames(d.ideal)));
-    Add(idealPerSlot, mrv::bench::ScoreFrames(lines, mrv::bench::ParseFrames(d.idealPerSlot)));
+    const PassFile pass = RenderPassFile(wpm, snr, frames, seed, file);
+    const Decoded d = DecodeAll(pass.samples, &pass.truth, stem);
+    Add(mine, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.moruvex2)));
+    Add(mineShifted, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.moruvex2), true));
+    Add(peer, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.multimon)));
+    Add(peerShifted, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.multimon), true));
+    Add(ideal, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.ideal)));
+    Add(idealPerSlot, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.idealPerSlot)));
   }
   PrintRow(wpm, snr, "moruvex2", mine, mineShifted);
   PrintRow(wpm, snr, "multimon-ng", peer, peerShifted);
   PrintRow(wpm, snr, "ideal", ideal, ideal);
   PrintRow(wpm, snr, "ideal-per-slot", idealPerSlot, idealPerSlot);
+  return 0;
+}
+
+// Keeps one file of a point as PATH and shows what was sent beside what
+// moruvex2 heard, to look into a point's errors.
+int Show(double wpm, double snr, int file, uint64_t seed, const std::string& path) {
+  const PassFile pass = RenderPassFile(wpm, snr, (file + 1) * kFramesPerFile, seed, file);
+  if (!mrv::synth::WriteAudioFile(path, pass.samples, kSampleRate, kFileFormat)) return 1;
+  std::printf("sent:\n");
+  for (const std::string& line : pass.lines) std::printf("  %s\n", line.c_str());
+  std::printf("heard:\n");
+  for (const mrv::bench::ReportedFrame& f : mrv::bench::ParseFrames(Listen(path))) {
+    std::printf("  HI HI");
+    for (const std::string& token : f) std::printf(" %s", token.c_str());
+    std::printf("\n");
+  }
   return 0;
 }
 
@@ -177,7 +207,7 @@ int ListenOnly(const std::string& path) {
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_listen accuracy WPM SNR FRAMES SEED DIR | noise MINUTES SEED DIR | "
-               "make HOURS PATH [RAW] | listen PATH\n");
+               "make HOURS PATH [RAW] | listen PATH | show WPM SNR FILE SEED PATH\n");
   return 2;
 }
 
@@ -190,5 +220,7 @@ int main(int argc, char** argv) {
   if (a.size() == 4 && a[0] == "noise") return Noise(std::stod(a[1]), std::stoull(a[2]), a[3]);
   if ((a.size() == 3 || a.size() == 4) && a[0] == "make") return Make(std::stod(a[1]), a[2], a.size() == 4 ? a[3] : "");
   if (a.size() == 2 && a[0] == "listen") return ListenOnly(a[1]);
+  if (a.size() == 6 && a[0] == "show")
+    return Show(std::stod(a[1]), std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5]);
   return Usage();
 }

@@ -2,7 +2,9 @@
 """Turns the figures of bench/listen/run.sh into the Markdown table of token
 error rates, the targets with whether each is met, and the data of the plot.
 
-usage: report.py TER.tsv META OUT.md PLOT.dat
+usage: report.py TER.tsv META OUT.md PLOT.dat [DOC.md]
+
+With DOC.md the text between its two marker lines is replaced by OUT.md's.
 """
 import math
 import os
@@ -70,7 +72,7 @@ def percent(value):
 
 
 def table(points, snrs):
-    rows = []
+    rows = ["### Token error rate", ""]
     for w in SPEEDS:
         rows += [f"**{w} WPM**", "", "| SNR (dB) |" + "".join(f" {TITLES[d]} |" for d in DECODERS),
                  "|---:|" + "---:|" * len(DECODERS)]
@@ -146,14 +148,31 @@ def plot_data(points, snrs, path):
             f.write("\n\n")
 
 
+BEGIN_MARK = "<!-- figures of bench/listen/run.sh: begin -->"
+END_MARK = "<!-- figures of bench/listen/run.sh: end -->"
+
+
+def splice(doc_path, text):
+    if not os.path.exists(doc_path):
+        print(f"report.py: no {doc_path}, figures only in the files beside it", file=sys.stderr)
+        return
+    with open(doc_path) as f:
+        doc = f.read()
+    begin, end = doc.find(BEGIN_MARK), doc.find(END_MARK)
+    if begin < 0 or end < begin:
+        print(f"report.py: {doc_path} has no figure markers, left as it is", file=sys.stderr)
+        return
+    with open(doc_path, "w") as f:
+        f.write(doc[:begin + len(BEGIN_MARK)] + "\n" + text + doc[end:])
+
+
 def main():
     ter_path, meta_path, out_path, plot_path = sys.argv[1:5]
     points = read_points(ter_path)
     meta = read_meta(meta_path)
     snrs = sorted({snr for _, snr, _ in points}, reverse=True)
-    lines = ["<!-- written by bench/listen/run.sh -->", ""]
-    lines += table(points, snrs)
-    lines += ["", "| target | measured | |", "|---|---|---|"]
+    lines = table(points, snrs)
+    lines += ["", "### Targets", "", "| target | measured | |", "|---|---|---|"]
     lines += accuracy_targets(points) + other_targets(meta)
     lines += ["", f"Decoder at commit {meta.get('commit', '?')}; {meta.get('machine', '')}; "
                   f"load after the accuracy run {meta.get('load_after_accuracy', '?')}, "
@@ -161,9 +180,12 @@ def main():
                   f"the accuracy run took {meta.get('accuracy_seconds', '?')} s."]
     if "speed_moruvex2_summary" in meta:
         lines.append(f"Summary of the hour: {meta['speed_moruvex2_summary']}.")
+    text = "\n".join(lines) + "\n"
     with open(out_path, "w") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write("<!-- written by bench/listen/run.sh -->\n\n" + text)
     plot_data(points, snrs, plot_path)
+    if len(sys.argv) > 5:
+        splice(sys.argv[5], text)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@
 #   speed     one core listening to an hour of 48 kHz mono audio, beside multimon-ng,
 #             and the peak memory for a two-hour file
 # Writes docs/listening-ter.tsv, docs/listening-ter.md (table, targets, speed) and
-# docs/listening-ter.png (plot).
+# docs/listening-ter.png (plot), and puts the table and targets into the
+# "Figures" section of docs/listening.md between its marker lines.
 #
 # Environment: BUILD (build directory, default build-bench), JOBS (parallel
 # points, default 6), FRAMES (frames a point, default 40), FRAMES_LOW (frames a
@@ -96,6 +97,7 @@ if has_part speed; then
   rm -f "$TMP/two.wav"
 fi
 
-python3 "$ROOT/bench/listen/report.py" "$OUT/listening-ter.tsv" "$meta" "$OUT/listening-ter.md" "$TMP/plot.dat"
+python3 "$ROOT/bench/listen/report.py" "$OUT/listening-ter.tsv" "$meta" "$OUT/listening-ter.md" "$TMP/plot.dat" \
+  "$OUT/listening.md"
 gnuplot -e "datafile='$TMP/plot.dat'; outfile='$OUT/listening-ter.png'" "$ROOT/bench/listen/plot.gp"
 echo "wrote $OUT/listening-ter.md, $OUT/listening-ter.png, $OUT/listening-ter.tsv"
