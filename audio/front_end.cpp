@@ -49,15 +49,15 @@ Decimator<T>::Decimator(int factor, double rate, double passHz, double stopHz, d
 template <typename T>
 void Decimator<T>::Process(const T* in, std::size_t n, std::vector<T>& out) {
   buffer_.insert(buffer_.end(), in, in + n);
-  const std::size_t length = taps_.size();
-  while (next_ + length <= buffer_.size()) {
-    T y{};
-    Dot(taps_.data(), buffer_.data() + next_, static_cast<unsigned>(length), &y);
-    out.push_back(y);
-    next_ += static_cast<std::size_t>(factor_);
-  }
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(next_));
-  next_ = 0;
+  const std::size_t length = taps_.size(), factor = static_cast<std::size_t>(factor_);
+  if (buffer_.size() < length) return;
+  const std::size_t count = (buffer_.size() - length) / factor + 1;
+  const std::size_t first = out.size();
+  out.resize(first + count);
+  T* y = out.data() + first;
+  const T* x = buffer_.data();
+  for (std::size_t k = 0; k < count; ++k) Dot(taps_.data(), x + k * factor, static_cast<unsigned>(length), y + k);
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count * factor));
 }
 
 template class Decimator<float>;
@@ -191,26 +191,48 @@ ToneSurvey::~ToneSurvey() { fft_destroy_plan(static_cast<fftplan>(plan_)); }
 
 void ToneSurvey::Process(const float* x, std::size_t n) {
   pending_.insert(pending_.end(), x, x + n);
-  while (pending_.size() >= hop_) {
-    Analyse();
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(hop_));
-    consumed_ += static_cast<long long>(hop_);
-  }
+  std::size_t used = 0;
+  for (; pending_.size() - used >= 2 * hop_; used += 2 * hop_) Analyse(used, true);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
-void ToneSurvey::Analyse() {
-  // The spectrum of the middle of the hop.
-  const std::size_t start = (hop_ - size_) / 2;
-  for (std::size_t i = 0; i < size_; ++i) in_[i] = Complex(pending_[start + i] * window_[i], 0);
+void ToneSurvey::Finish() {
+  if (pending_.size() >= hop_) Analyse(0, false);
+  pending_.clear();
+}
+
+// The spectra of the middle of the one or two hops from pending_[at] on.
+void ToneSurvey::Analyse(std::size_t at, bool pair) {
+  const std::size_t start = at + (hop_ - size_) / 2;
+  const float* a = pending_.data() + start;
+  const float* b = pair ? a + hop_ : a;
+  for (std::size_t i = 0; i < size_; ++i) in_[i] = Complex(a[i] * window_[i], pair ? b[i] * window_[i] : 0.0f);
   fft_execute(static_cast<fftplan>(plan_));
-  std::vector<float> power(highBin_ + 2);
-  for (std::size_t k = lowBin_ - 1; k <= highBin_ + 1; ++k) power[k] = std::norm(out_[k]) + 1e-30f;
+  // With Z the transform of x + i y: X[k] = (Z[k] + conj Z[-k]) / 2 and
+  // Y[k] = (Z[k] - conj Z[-k]) / 2i.
+  first_.assign(highBin_ + 2, 0);
+  second_.assign(highBin_ + 2, 0);
+  for (std::size_t k = lowBin_ - 1; k <= highBin_ + 1; ++k) {
+    const Complex z = out_[k], mirror = std::conj(out_[size_ - k]);
+    first_[k] = 0.25f * std::norm(z + mirror) + 1e-30f;
+    second_[k] = 0.25f * std::norm(z - mirror) + 1e-30f;
+  }
+  Peaks(first_, consumed_);
+  consumed_ += static_cast<long long>(hop_);
+  if (!pair) return;
+  Peaks(second_, consumed_);
+  consumed_ += static_cast<long long>(hop_);
+}
+
+// The strongest maxima of one spectrum, over its median in the tone's band.
+void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart) {
+  const std::size_t start = (hop_ - size_) / 2;
   std::vector<float> band(power.begin() + static_cast<std::ptrdiff_t>(lowBin_),
                           power.begin() + static_cast<std::ptrdiff_t>(highBin_ + 1));
   std::nth_element(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(band.size() / 2), band.end());
   const float median = band[band.size() / 2];
   ToneBlock block;
-  block.timeSec = (static_cast<double>(consumed_) + static_cast<double>(start) + static_cast<double>(size_) / 2) / rate_;
+  block.timeSec = (static_cast<double>(hopStart) + static_cast<double>(start) + static_cast<double>(size_) / 2) / rate_;
   std::vector<std::pair<float, std::size_t>> maxima;
   for (std::size_t k = lowBin_; k <= highBin_; ++k) {
     if (power[k] > power[k - 1] && power[k] >= power[k + 1]) maxima.emplace_back(power[k], k);

@@ -27,8 +27,7 @@ class Decimator {
  private:
   int factor_;
   std::vector<float> taps_;
-  std::vector<T> buffer_;  // the last taps-1 inputs, then the new ones
-  std::size_t next_ = 0;   // where the next output's window starts in buffer_
+  std::vector<T> buffer_;  // the inputs from the next output's window on
 };
 
 // The intermediate signal kept from the first pass for the second, so that
@@ -95,7 +94,9 @@ struct ToneBlock {
   std::vector<TonePeak> peaks;
 };
 
-// First pass: short spectra of the intermediate signal, a few per second.
+// First pass: short spectra of the intermediate signal, a few per second. Two
+// stretches share one complex FFT (one as its real part, one as its
+// imaginary part), which liquid-dsp computes in about the time of one.
 class ToneSurvey {
  public:
   ToneSurvey(double rate, double lowHz, double highHz);
@@ -103,14 +104,17 @@ class ToneSurvey {
   ToneSurvey(const ToneSurvey&) = delete;
   ToneSurvey& operator=(const ToneSurvey&) = delete;
   void Process(const float* x, std::size_t n);
+  // The signal has ended: a stretch still waiting for its partner is analysed.
+  void Finish();
   const std::vector<ToneBlock>& Blocks() const { return blocks_; }
 
  private:
-  void Analyse();
+  void Analyse(std::size_t at, bool pair);
+  void Peaks(const std::vector<float>& power, long long hopStart);
   double rate_;
   std::size_t size_, hop_;
   std::size_t lowBin_, highBin_;
-  std::vector<float> window_, pending_;
+  std::vector<float> window_, pending_, first_, second_;
   std::vector<Complex> in_, out_;
   void* plan_ = nullptr;
   long long consumed_ = 0;  // samples before pending_[0]

@@ -93,6 +93,7 @@ ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
     store.Append(x, n);
     progress.Report(0, kFirstPassShare, done);
   }
+  survey.Finish();
   return ToneTrack(survey.Blocks(), kMaxDriftHzPerSec);
 }
 
