@@ -1,16 +1,20 @@
 // moruvex2: the desktop program. It creates the one decoded telemetry store
-// and the main window, and runs until the main window ends it.
+// and the main window, and runs until the main window ends it. Started with
+// a FILE (as the file manager's "Open with" does), it decodes FILE once the
+// main window is on the screen, as the file chooser's "ＯＫ" would.
 //
 // Before Qt starts, the program looks whether the display it would use can be
 // reached at all; without one it says so, names moruvex2-cli as the way to
 // decode without a display, and ends with status 1 (Qt itself would abort with
 // advice to reinstall the program).
 #include <QApplication>
+#include <QFile>
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 
 #include "bargraph/window/mrv_grph.h"
 #include "decode/telemetry_store.h"
+#include "mrv_version.h"
 #include "shell/mrv_cntr.h"
 #include "shell/shell_context.h"
 #include "shell/ui/qt_ui.h"
@@ -273,13 +278,82 @@ void ReleaseStartupMessages() {
   heldMessages.clear();
 }
 
+const char kUsage[] =
+    "Usage: moruvex2 [Qt options] [--] [FILE]\n"
+    "Shows the main window; with FILE, decodes FILE (a telemetry text file or a\n"
+    "recording) into the results window, as the file chooser's OK does.\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::fprintf(stderr, "moruvex2: %s\n%s", problem.c_str(), kUsage);
+  std::exit(2);
+}
+
+// --help and --version before Qt starts, so that they work without a display.
+void AnswerInfoOptions(int argc, char** argv) {
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    const std::string_view option(argv[i]);
+    if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (option == "--version") {
+      std::printf("moruvex2 %.*s\n", static_cast<int>(mrv::kVersionText.size()), mrv::kVersionText.data());
+      std::exit(0);
+    }
+  }
+}
+
+// The FILE among what Qt left of the arguments, if any: "--" ends the
+// options, so that a FILE may begin with "-"; a lone "-" is a name too.
+std::optional<std::string> FileArgument(int argc, char** argv) {
+  std::vector<std::string> files;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument(argv[i]);
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && argument.size() > 1 && argument[0] == '-') {
+      Usage("unknown option " + argument);
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.size() > 1) Usage("one FILE at a time");
+  if (files.empty()) return std::nullopt;
+  if (files[0].empty()) Usage("the FILE name is empty");
+  return files[0];
+}
+
+// Why `path` cannot be read, or nothing when it can.
+std::optional<std::string> Unreadable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  AnswerInfoOptions(argc, argv);
   if (const std::optional<std::string> problem = DisplayProblem()) NoWindow(*problem);
   qtHandler = qInstallMessageHandler(HoldStartupMessages);
   QApplication app(argc, argv);
   ReleaseStartupMessages();
+  // Qt has taken its own options (-platform, -display, ...) out of argv.
+  const std::optional<std::string> file = FileArgument(argc, argv);
+  if (file) {
+    // The decode refuses it as it refuses any file it cannot read; the
+    // terminal, if any, learns why.
+    if (const std::optional<std::string> why = Unreadable(*file)) {
+      std::fprintf(stderr, "moruvex2: cannot open %s: %s\n", ShellWord(*file).c_str(), why->c_str());
+    }
+  }
   QApplication::setApplicationName(QStringLiteral("moruvex2"));
   QApplication::setWindowIcon(mrv::ui::AppIcon());
 
@@ -288,6 +362,7 @@ int main(int argc, char** argv) {
   mrv::ShellContext context{ui, store};
   mrv::MrvCntr main(context);
   mrv::InstallGraphWindows(context, &main);
+  if (file) main.OpenFileWhenShown(QFile::decodeName(file->c_str()));
   main.show();
   return QApplication::exec();
 }

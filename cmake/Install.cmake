@@ -1,6 +1,8 @@
 # Installing moruvex2 (`cmake --install`) and its Debian package (`cpack -G DEB`).
 #
 #   bin/moruvex2, bin/moruvex2-cli              the two programs
+#   lib/moruvex2/modules/moruvex2-listen.so     the listening of moruvex2, loaded
+#                                               at its first recording
 #   share/applications/moruvex2.desktop         the desktop entry: the menu and the
 #                                               file manager's "Open with"
 #   share/metainfo/io.github.moruvex2.metainfo.xml  the software centres' entry
@@ -19,6 +21,9 @@ include(GNUInstallDirs)
 
 if(TARGET moruvex2)
   install(TARGETS moruvex2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Where moruvex2 looks for it: lib/moruvex2/modules beside its bin/ (a
+  # folder of its own, which ldconfig has no business with).
+  install(TARGETS moruvex2-listen LIBRARY DESTINATION lib/moruvex2/modules)
 endif()
 install(TARGETS moruvex2-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

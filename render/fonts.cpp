@@ -1,17 +1,27 @@
 #include "render/fonts.h"
 
 #include <QFontDatabase>
+#include <QSet>
 #include <QStringList>
 
 namespace mrv::render {
 
+bool FaceInstalled(const QString& family) {
+  // The font database is asked once; the installed faces do not change while
+  // the program runs.
+  static const QSet<QString> installed = [] {
+    const QStringList families = QFontDatabase::families();
+    return QSet<QString>(families.begin(), families.end());
+  }();
+  return installed.contains(family);
+}
+
 QString UiFontFamily() {
   static const QString family = [] {
-    const QStringList families = QFontDatabase::families();
     for (const QString& candidate :
          {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
           QStringLiteral("IPAゴシック")}) {
-      if (families.contains(candidate)) return candidate;
+      if (FaceInstalled(candidate)) return candidate;
     }
     return QStringLiteral("IPAGothic");
   }();

@@ -8,6 +8,9 @@
 
 namespace mrv::render {
 
+// Whether the face `family` is installed on this machine.
+bool FaceInstalled(const QString& family);
+
 // The family name in use on this machine.
 QString UiFontFamily();
 

@@ -1,6 +1,5 @@
 #include "render/image_canvas.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPen>
 #include <QString>
@@ -113,7 +112,7 @@ void ImageCanvas::EndPainting() { painter_.reset(); }
 
 void ImageCanvas::ResolveFace() {
   // A face that is not installed falls back to the program's face.
-  family_ = !face_.isEmpty() && face_ != UiFontFamily() && QFontDatabase::families().contains(face_)
+  family_ = !face_.isEmpty() && face_ != UiFontFamily() && FaceInstalled(face_)
                 ? face_
                 : QString();
 }

@@ -38,8 +38,9 @@ echo "== building the package in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMRV_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target moruvex2 moruvex2-cli mrv_compressed_docs
+cmake --build "$build" -j "$jobs" --target moruvex2 moruvex2-listen moruvex2-cli mrv_compressed_docs
 # The version is the one the built program reports.
 version=$("$build/cli/moruvex2-cli" --version | awk '{print $2}')
 deb=$build/moruvex2_${version}_${arch}.deb
@@ -76,6 +77,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 expected=(
   ./usr/bin/moruvex2
   ./usr/bin/moruvex2-cli
+  ./usr/lib/moruvex2/modules/moruvex2-listen.so
   ./usr/share/applications/moruvex2.desktop
   ./usr/share/metainfo/io.github.moruvex2.metainfo.xml
   ./usr/share/man/man1/moruvex2.1.gz

@@ -5,16 +5,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
+#include <utility>
+
+#include "render/fonts.h"
 #include "shell/open_road.h"
 #include "mrv_version.h"
+#include "render/fonts.h"
 #include "shell/ui/controls.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"
@@ -39,7 +43,9 @@ const ui::ControlRow kControls[] = {
     {"Combo1", ui::ControlKind::EditCombo, "", 3660, 3900, 2835, 315, 9.75},
 };
 
-const char* const kPatterns[] = {"*.*", "*.txt"};
+// The last entry lists the recordings of the beacon, which are listened to
+// before they are decoded.
+const char* const kPatterns[] = {"*.*", "*.txt", "*.wav;*.flac;*.ogg"};
 
 // Four blanks, the product and version, sixty blanks: 80 characters, so that
 // "Help" stands far to the right.
@@ -47,13 +53,9 @@ QString ProductMenuCaption() {
   return QString(4, QLatin1Char(' ')) + QStringLiteral("moruvex2 Ver") + ui::FromUtf8(kVersionText) + QString(60, QLatin1Char(' '));
 }
 
-// The menu bar's face: the proportional Japanese face, as desktop menus use,
-// so that the product entry's blanks leave room for "Help".
-QFont MenuFont() {
-  const QString family = QStringLiteral("IPAPGothic");
-  if (QFontDatabase::families().contains(family)) return QFont(family, 9);
-  return QApplication::font("QMenuBar");
-}
+// The menu bar's face and that of its Help menu: the Japanese face of every
+// other text of the program.
+QFont MenuFont() { return render::UiFont(9); }
 
 struct HelpEntry {
   const char* name;
@@ -69,6 +71,9 @@ const HelpEntry kHelpEntries[] = {
 }  // namespace
 
 MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context) {
+  // The window's face before its controls exist, so that setting it up
+  // later does not send every control a change of face.
+  setFont(render::UiFont(kWindow.points, kWindow.bold));
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
@@ -80,7 +85,7 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   Label1 = ui::Control<QLabel>(client, "Label1");
   Combo1 = ui::Control<QComboBox>(client, "Combo1");
 
-  Image1->setPixmap(QPixmap(QStringLiteral(":/moruvex2/satellite.png")));
+  Image1->setPixmap(ui::ResourcePicture(QStringLiteral(":/moruvex2/satellite.png")));
   for (const char* pattern : kPatterns) Combo1->addItem(QString::fromLatin1(pattern));
   Combo1->setInsertPolicy(QComboBox::NoInsert);
 
@@ -89,9 +94,13 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   bar->setFont(MenuFont());
   S = bar->addMenu(ProductMenuCaption());
   S->setObjectName(QStringLiteral("S"));
+  // Disabled as a widget too: a menu that only its action disables is
+  // enabled again with its window, for instance after a decode run.
+  S->setEnabled(false);
   S->menuAction()->setEnabled(false);
   H = bar->addMenu(QStringLiteral("Help"));
   H->setObjectName(QStringLiteral("H"));
+  H->setFont(MenuFont());
   for (const HelpEntry& entry : kHelpEntries) {
     const QString caption = QString::fromLatin1(entry.caption);
     QAction* action = caption == QLatin1String("-") ? H->addSeparator() : H->addAction(caption);
@@ -116,7 +125,7 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   Combo1->setCurrentIndex(0);
   context_.filePattern = [this] { return FilePattern(); };
 
-  connect(OpenComd, &QPushButton::clicked, this, &MrvCntr::OnOpen);
+  connect(OpenComd, &QPushButton::clicked, this, [this] { RunRoad(QString()); });
   connect(EndComd, &QPushButton::clicked, this, [this] { context_.ui.EndProgram(); });
   connect(HelpComd, &QPushButton::clicked, this, &MrvCntr::OnHelpButton);
   connect(Hlpe, &QAction::triggered, this, [this] { ShowHelpWindow<MrvHlpe>(); });
@@ -130,11 +139,24 @@ MrvCntr::~MrvCntr() {
 
 QString MrvCntr::FilePattern() const { return Combo1->currentText(); }
 
-void MrvCntr::OnOpen() {
+void MrvCntr::OpenFile(const QString& path) { RunRoad(path); }
+
+void MrvCntr::OpenFileWhenShown(const QString& path) { openWhenShown_ = path; }
+
+void MrvCntr::RunRoad(const QString& chosen) {
   if (roadRunning_ || context_.ui.Ending()) return;
   roadRunning_ = true;
-  RunOpenRoad(context_, this);
+  RunOpenRoad(context_, this, chosen);
   roadRunning_ = false;
+}
+
+bool MrvCntr::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::Paint && !openWhenShown_.isEmpty()) {
+    // After this paint has reached the screen, not inside it.
+    QTimer::singleShot(0, this, [this, path = std::exchange(openWhenShown_, QString())] { OpenFile(path); });
+  }
+  return handled;
 }
 
 void MrvCntr::OnHelpButton() { H->popup(QCursor::pos()); }

@@ -26,6 +26,13 @@ class MrvCntr final : public QMainWindow {
 
   QString FilePattern() const;
 
+  // Decodes `path` as if it had been chosen in the chooser opened by
+  // "データファイルの選択", and goes on from there as that road does.
+  void OpenFile(const QString& path);
+  // The same, once the window has been painted for the first time: the
+  // program started with a file shows its main window first.
+  void OpenFileWhenShown(const QString& path);
+
   QPushButton* OpenComd = nullptr;
   QPushButton* EndComd = nullptr;
   QPushButton* HelpComd = nullptr;
@@ -42,15 +49,17 @@ class MrvCntr final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  void OnOpen();
+  void RunRoad(const QString& chosen);
   void OnHelpButton();
   template <class Window>
   void ShowHelpWindow();
 
   ShellContext& context_;
   bool roadRunning_ = false;
+  QString openWhenShown_;
 };
 
 }  // namespace mrv

@@ -1,10 +1,13 @@
 #include "shell/mrv_decd.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "shell/mrv_opsv.h"
+#include "shell/raw_marks.h"
 #include "shell/print_service.h"
 #include "shell/ui/controls.h"
 #include "shell/ui/messages.h"
@@ -30,6 +33,10 @@ const ui::ControlRow kControls[] = {
     {"Command2", ui::ControlKind::Button, "終了", 8460, 6540, 1095, 705, 11.25},
 };
 
+// The raw-data box's entry that keeps the lines heard in a recording, and the
+// caption of the chooser that names their file.
+constexpr char kSaveReceived[] = "受信した行を保存…";
+constexpr char kSaveReceivedCaption[] = "moruvex2 受信した行に名前を付けて保存";
 
 }  // namespace
 
@@ -51,8 +58,7 @@ MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   Command2 = ui::Control<QPushButton>(this, "Command2");
   ui::HoldControls(this);
 
-  // A long path breaks after its separators instead of running out of the box.
-  TlmFile->setWordWrap(true);
+  // The path stands on one line; ShowPath keeps its file name in sight.
   TlmFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ui::SetColours(Text2, ui::ButtonFaceColour());
   ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
@@ -60,6 +66,12 @@ MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   ui::ShowPath(TlmFile, context_.ResultsPath());
   connect(&context_, &ShellContext::resultsPathChanged, this, [this](const QString& path) { ui::ShowPath(TlmFile, path); });
 
+  Text2->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Text2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu* menu = RawTextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(Text2->viewport()->mapToGlobal(at));
+  });
   connect(SaveComd, &QPushButton::clicked, this, &MrvDecd::OnSave);
   connect(PrntComd, &QPushButton::clicked, this, &MrvDecd::OnPrint);
   connect(GraphComd, &QPushButton::clicked, this, &MrvDecd::OnGraph);
@@ -73,14 +85,25 @@ MrvDecd::Outcome MrvDecd::Show() {
   return context_.ui.ShowModal(*this) == BackToChooser ? BackToChooser : Closed;
 }
 
-void MrvDecd::SetRawText(const QString& text) {
+void MrvDecd::SetRawText(const QString& text, const ReadNotes& notes) {
   raw_ = text;
   Text2->setPlainText(ui::ShownText(text));
+  MarkRawText(*Text2, notes);
 }
 
 void MrvDecd::SetReport(const QString& text) {
   report_ = text;
   Text1->setPlainText(ui::ShownText(text));
+}
+
+QMenu* MrvDecd::RawTextMenu() {
+  QMenu* menu = Text2->createStandardContextMenu();
+  menu->setObjectName(QStringLiteral("RawTextMenu"));
+  menu->addSeparator();
+  QAction* save = menu->addAction(QString::fromUtf8(kSaveReceived), this, &MrvDecd::OnSaveReceived);
+  save->setObjectName(QStringLiteral("SaveReceived"));
+  save->setEnabled(!received_.isEmpty());
+  return menu;
 }
 
 bool MrvDecd::HasReport() {
@@ -95,6 +118,19 @@ void MrvDecd::OnSave() {
   MrvOpSv chooser(context_, this);
   chooser.Prepare(QString::fromLatin1(chooser::kSave));
   chooser.SetTextToWrite(report_);
+  chooser.Show();
+}
+
+// The received lines as a telemetry file: the chooser in "SAVE" mode writes
+// the text and one CR LF, so the lines go without their last line end and
+// the file holds every line with its CR LF (ASCII: Shift_JIS leaves it as is).
+void MrvDecd::OnSaveReceived() {
+  if (context_.ui.Ending() || received_.isEmpty()) return;
+  MrvOpSv chooser(context_, this);
+  chooser.Prepare(QString::fromLatin1(chooser::kSave), QString::fromUtf8(kSaveReceivedCaption));
+  QString text = received_;
+  if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
+  chooser.SetTextToWrite(text);
   chooser.Show();
 }
 

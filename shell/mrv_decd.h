@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QString>
 
+#include "decode/read_notes.h"
 #include "shell/shell_context.h"
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -28,10 +30,17 @@ class MrvDecd final : public QDialog {
   // The path label TlmFile, which shows the context's results path.
   void SetPath(const QString& path) { context_.SetResultsPath(path); }
   const QString& Path() const { return context_.ResultsPath(); }
-  // The raw-data box Text2 and the report box Text1, with their CR LF.
-  void SetRawText(const QString& text);
+  // The raw-data box Text2 and the report box Text1, with their CR LF. The
+  // notes of the reading mark what was not read in Text2.
+  void SetRawText(const QString& text, const ReadNotes& notes = {});
   void SetReport(const QString& text);
   const QString& RawText() const { return raw_; }
+  // The lines heard in a recording, with their CR LF; empty for a typed file.
+  void SetReceivedLines(const QString& lines) { received_ = lines; }
+  const QString& ReceivedLines() const { return received_; }
+  // The context menu of Text2: its standard entries, then "受信した行を保存…",
+  // which takes input when there are received lines. The caller owns it.
+  QMenu* RawTextMenu();
   const QString& Report() const { return report_; }
 
   QLabel* Label1 = nullptr;
@@ -50,12 +59,14 @@ class MrvDecd final : public QDialog {
   // False (after a beep and the message) when the report box is empty.
   bool HasReport();
   void OnSave();
+  void OnSaveReceived();
   void OnPrint();
   void OnGraph();
   void OnBack();
 
   ShellContext& context_;
   QString raw_;
+  QString received_;
   QString report_;
 };
 

@@ -1,7 +1,10 @@
 #include "shell/mrv_indi.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
+#include <QWindow>
 
 #include <cmath>
 
@@ -11,6 +14,8 @@
 namespace mrv {
 
 namespace {
+// How long the first showing waits for the window system to map the window.
+constexpr qint64 kExposeWaitMs = 250;
 const ui::WindowDef kWindow{"MrvIndi", "Indicator", 3480, 1395, 9};
 
 // Label4's width is set by the run; its table width is the full bar.
@@ -20,6 +25,9 @@ const ui::ControlRow kControls[] = {
     {"Label3", ui::ControlKind::BorderLabel, "", 240, 960, 3000, 255, 0},
     {"Label4", ui::ControlKind::Label, "", 260, 980, 0, 215, 0},
 };
+
+// Label1 while a recording is read, before the decode run.
+constexpr char kListening[] = "録音を読み取っています…";
 }  // namespace
 
 MrvIndi::MrvIndi(ui::UiServices& ui, QWidget* owner)
@@ -47,13 +55,36 @@ void MrvIndi::Load() {
 }
 
 void MrvIndi::ShowProgress(int done, int total) {
+  Show(QString::fromUtf8(kControls[0].text), ProgressPercent(done, total),
+       total > 0 ? static_cast<double>(done) / total : 0.0);
+}
+
+void MrvIndi::ShowListening(int percent) { Show(QString::fromUtf8(kListening), percent, percent / 100.0); }
+
+void MrvIndi::Show(const QString& text, int percent, double share) {
   if (ui_.Ending()) return;
-  if (!loaded_) Load();
-  ui_.ShowModeless(*this);
-  Label2->setText(QString::number(ProgressPercent(done, total)) + QStringLiteral(" %"));
-  const double share = total > 0 ? static_cast<double>(done) / total : 0.0;
+  const bool appearing = !loaded_;
+  if (appearing) Load();
+  // The texts and the bar first, so that the window never shows up empty.
+  if (Label1->text() != text) Label1->setText(text);
+  Label2->setText(QString::number(percent) + QStringLiteral(" %"));
   Label4->resize(static_cast<int>(std::lround(Label3->width() * share)), Label4->height());
+  ui_.ShowModeless(*this);
+  if (appearing) PaintOnceExposed();
   ui_.ProcessEvents();
+}
+
+void MrvIndi::PaintOnceExposed() {
+  // The window system maps a new window a moment after it is shown, and what
+  // is painted before that never reaches the screen: wait for it (a short
+  // while at most), then paint at once rather than when events next run.
+  QElapsedTimer waited;
+  waited.start();
+  while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs && !ui_.Ending()) {
+    ui_.ProcessEvents();
+    QThread::msleep(1);
+  }
+  repaint();
 }
 
 void MrvIndi::CloseProgress() {

@@ -22,6 +22,9 @@ class MrvIndi final : public QWidget, public ProgressSink {
   void ShowProgress(int done, int total) override;
   // Unloads the window.
   void CloseProgress() override;
+  // While a recording is read before its decode run: the same window saying
+  // that the recording is being read, with the percentage read so far.
+  void ShowListening(int percent);
 
   bool Loaded() const { return loaded_; }
 
@@ -35,6 +38,8 @@ class MrvIndi final : public QWidget, public ProgressSink {
 
  private:
   void Load();
+  void PaintOnceExposed();
+  void Show(const QString& text, int percent, double share);
 
   ui::UiServices& ui_;
   bool loaded_ = false;

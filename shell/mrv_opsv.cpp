@@ -118,8 +118,12 @@ MrvOpSv::MrvOpSv(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   connect(Drive1, &QComboBox::activated, this, &MrvOpSv::OnDriveChosen);
   connect(Dir1, &QListWidget::itemDoubleClicked, this, &MrvOpSv::OnDirectoryActivated);
   connect(File1, &QListWidget::itemClicked, this, &MrvOpSv::OnFileClick);
-  connect(File1, &QListWidget::currentItemChanged, this,
-          [this](QListWidgetItem* item) { OnFileClick(item); });
+  // The arrow keys choose a file as a click does. Focus alone does not: Tab
+  // into the list makes its first file current without selecting it.
+  connect(File1, &QListWidget::itemSelectionChanged, this, [this] {
+    QListWidgetItem* item = File1->currentItem();
+    if (item && item->isSelected()) OnFileClick(item);
+  });
   connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     OnFileClick(item);
     OkFile->click();
@@ -150,6 +154,9 @@ void MrvOpSv::Prepare(const QString& tag, const QString& caption) {
   ui::SetColours(Dir1, ui::WindowBackgroundColour());
   ui::SetColours(NowFile, nameBoxButtonFace ? ui::ButtonFaceColour() : ui::WindowBackgroundColour());
   ui::SetColours(File1, nameBoxButtonFace ? ui::WindowBackgroundColour() : ui::ButtonFaceColour());
+  // The modes that write a file ask for its name: the name box takes the
+  // first keys typed.
+  if (!nameBoxButtonFace) NowFile->setFocus();
 }
 
 MrvOpSv::Outcome MrvOpSv::Show() {

@@ -1,10 +1,15 @@
 #include "shell/open_road.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "decode/decode_run.h"
+#include "shell/listen_run.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
 #include "shell/mrv_opsv.h"
@@ -16,40 +21,70 @@ namespace {
 
 // Runs the decode of `path` with the progress indicator and puts the two texts
 // into the results window. While it lets events run the owner takes no input,
-// so no second run can start and no window reaches the store.
+// so no second run can start and no window reaches the store. A recording is
+// listened to first, the owner's "終了" still taking input, and the lines it
+// heard are decoded as a typed file of them; without a frame heard it is
+// refused as any file that is not telemetry.
 void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
-  const bool wasEnabled = owner && owner->isEnabled();
-  if (owner) owner->setEnabled(false);
   DecodeResult result;
+  std::optional<std::string> received;
   {
     MrvIndi indicator(context.ui, owner);
-    result = DecodeTlmFile(context.store, path.toStdString(), indicator);
+    if (IsRecording(path)) {
+      const HoldAllButEnd hold(owner);
+      std::optional<audio::ListenResult> heard = ListenWithIndicator(context.ui, indicator, path);
+      if (!heard) return;  // the program was ended meanwhile
+      received = std::move(heard->text);
+    }
+    const bool wasEnabled = owner && owner->isEnabled();
+    if (owner) owner->setEnabled(false);
+    result = received ? DecodeTlmBytes(context.store, *received, indicator)
+                      : DecodeTlmFile(context.store, path.toStdString(), indicator);
     if (!result.accepted) ui::RefuseTelemetry(context.ui);
+    if (owner && wasEnabled) owner->setEnabled(true);
   }
-  if (owner && wasEnabled) owner->setEnabled(true);
-  results.SetRawText(ui::FromUtf8(result.rawText));
+  results.SetRawText(ui::FromUtf8(result.rawText),
+                     MakeReadNotes(result.rawText, result.frames, context.store.DataLines));
   results.SetReport(ui::FromUtf8(result.report));
+  results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
+}
+
+// What follows the chooser's "ＯＫ" on `path`: the decode run, then the
+// results window. True when its "戻る" asks for the chooser again.
+bool DecodeAndShowResults(ShellContext& context, QWidget* owner, const QString& path) {
+  // The results window, hidden until the decode run has filled it.
+  auto results = std::make_unique<MrvDecd>(context, owner);
+  DecodeInto(context, owner, path, *results);
+  // A refused file leaves the report empty: back at the main window.
+  if (context.ui.Ending() || results->Report().isEmpty()) return false;
+  return results->Show() == MrvDecd::BackToChooser;
+}
+
+// What the chooser's "ＯＫ" does with a file it names, for a file named
+// elsewhere: its folder becomes the current one, and its full path the
+// results window's. A relative name is taken in the current folder.
+QString TakeChosenFile(ShellContext& context, const QString& chosen) {
+  const QFileInfo file(QDir(context.ui.CurrentDirectory()).absoluteFilePath(chosen));
+  context.ui.SetCurrentDirectory(file.absolutePath());
+  context.SetResultsPath(file.absoluteFilePath());
+  return file.absoluteFilePath();
 }
 
 }  // namespace
 
-void RunOpenRoad(ShellContext& context, QWidget* owner) {
+void RunOpenRoad(ShellContext& context, QWidget* owner, const QString& chosen) {
   ui::UiServices& ui = context.ui;
+  QString path = chosen.isEmpty() ? QString() : TakeChosenFile(context, chosen);
   while (!ui.Ending()) {
-    QString path;
-    {
+    if (path.isEmpty()) {
       // Its "ＯＫ" makes the chosen file the results window's path.
       MrvOpSv chooser(context, owner);
       chooser.Prepare(QString::fromLatin1(chooser::kOpen));
       if (chooser.Show() != MrvOpSv::Confirmed || ui.Ending()) return;  // "戻る"
       path = chooser.FullPath();
     }
-    // The results window, hidden until the decode run has filled it.
-    auto results = std::make_unique<MrvDecd>(context, owner);
-    DecodeInto(context, owner, path, *results);
-    // A refused file leaves the report empty: back at the main window.
-    if (ui.Ending() || results->Report().isEmpty()) return;
-    if (results->Show() != MrvDecd::BackToChooser) return;
+    if (!DecodeAndShowResults(context, owner, path)) return;
+    path.clear();
   }
 }
 

@@ -3,7 +3,14 @@
 // window, and from its "戻る" the chooser again. The showings follow each
 // other in one flat loop, so going round any number of times nests no event
 // loop deeper than one chooser or results window above the main window.
+//
+// A file named when the program starts takes the same road from the
+// chooser's "ＯＫ" on: its folder becomes the current one, its full path the
+// results window's, and it is decoded; the results window's "戻る" leads to
+// the chooser as usual.
 #pragma once
+
+#include <QString>
 
 #include "shell/shell_context.h"
 
@@ -11,6 +18,8 @@ class QWidget;
 
 namespace mrv {
 
-void RunOpenRoad(ShellContext& context, QWidget* owner);
+// With `chosen` empty the road begins with the chooser, otherwise with the
+// decode of `chosen` as if the chooser had confirmed it.
+void RunOpenRoad(ShellContext& context, QWidget* owner, const QString& chosen = QString());
 
 }  // namespace mrv

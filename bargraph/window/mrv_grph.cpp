@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "bargraph/bar_text.h"
 #include "linegraph/window/item_menu.h"
@@ -80,7 +81,6 @@ MrvGrph::MrvGrph(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   OresenComd = ui::Control<QPushButton>(client, "OresenComd");
   NoFile = ui::Control<QPushButton>(client, "NoFile");
   EndComd = ui::Control<QPushButton>(client, "EndComd");
-  TlmFile->setWordWrap(true);
   TlmFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
 
@@ -183,13 +183,16 @@ void MrvGrph::OnBack() {
   reject();
 }
 
-MrvGrph& InstallGraphWindows(ShellContext& context, QWidget* owner) {
-  auto* window = new MrvGrph(context, owner);
-  QPointer<MrvGrph> graph(window);
-  context.showGraph = [graph] {
-    if (graph) graph->Open();
+void InstallGraphWindows(ShellContext& context, QWidget* owner) {
+  // Made at the first "グラフ", not at start-up: the main window does not show it.
+  auto graph = std::make_shared<QPointer<MrvGrph>>();
+  context.showGraph = [&context, home = QPointer<QWidget>(owner), graph] {
+    if (!*graph) {
+      if (!home) return;
+      *graph = new MrvGrph(context, home);
+    }
+    (*graph)->Open();
   };
-  return *window;
 }
 
 }  // namespace mrv

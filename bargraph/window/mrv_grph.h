@@ -70,8 +70,9 @@ class MrvGrph final : public QDialog {
   QString text_;
 };
 
-// Makes the one bar graph window of the run, owned by `owner` (the main
-// window), and lets the results window's "グラフ" open it.
-MrvGrph& InstallGraphWindows(ShellContext& context, QWidget* owner);
+// Lets the results window's "グラフ" open the one bar graph window of the run,
+// made at the first "グラフ" and owned from then on by `owner` (the main
+// window), so that its Title lasts from one opening to the next.
+void InstallGraphWindows(ShellContext& context, QWidget* owner);
 
 }  // namespace mrv

@@ -127,10 +127,23 @@ QString ShownText(const QString& text) {
   return shown;
 }
 
+QString FittedPath(const QFontMetrics& metrics, const QString& path, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = cut < 0 ? QString() : path.mid(cut);  // with its "/"
+  const QString folder =
+      cut <= 0 ? QString() : metrics.elidedText(path.left(cut), Qt::ElideMiddle, width - metrics.horizontalAdvance(name));
+  // A name that leaves no room for its folder is itself cut in the middle.
+  if (folder.isEmpty()) return metrics.elidedText(path, Qt::ElideMiddle, width);
+  return folder + name;
+}
+
 void ShowPath(QLabel* label, const QString& path) {
-  QString shown = path;
-  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
-  label->setText(shown);
+  label->setWordWrap(false);
+  // The room inside the border, less the indent that a framed label keeps.
+  const int width = label->contentsRect().width() - 2 * label->margin() -
+                    (label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) : 0);
+  label->setText(FittedPath(label->fontMetrics(), path, width));
   label->setToolTip(path);
 }
 

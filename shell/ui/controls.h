@@ -8,6 +8,7 @@
 #include <span>
 
 class QDialog;
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 
@@ -54,9 +55,12 @@ QColor ButtonFaceColour();
 // Background (and, when valid, text) colour of a control.
 void SetColours(QWidget* widget, const QColor& background, const QColor& text = QColor());
 
-// Shows `path` in `label` as every path label does: the whole path as its
-// tip, and a break allowed after every "/" so that a long path wraps.
+// Shows `path` in `label` as every path label does: on one line, a path too
+// long for the label with its folder part cut in the middle ("…") so that the
+// file name stays in sight, and the whole path as its tip.
 void ShowPath(QLabel* label, const QString& path);
+// The text of `path` that fits `width` pixels in `metrics` that way.
+QString FittedPath(const QFontMetrics& metrics, const QString& path, int width);
 
 // What a multi-line text box shows of a text whose lines end with CR LF: the
 // lines without their CR, and no empty line after the last one.

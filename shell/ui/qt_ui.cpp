@@ -14,17 +14,23 @@
 
 #include <algorithm>
 
+#include "render/fonts.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv::ui {
 
 namespace {
+constexpr double kDialogPoints = 9.75;
+
 // The window a box or dialog belongs to: the topmost modal one, else the
 // active one.
 QWidget* OwnerWindow() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   return QApplication::activeWindow();
 }
+// Message boxes and the print dialog speak the program's Japanese face; the
+// boxes size themselves to their texts.
+QFont DialogFont() { return render::UiFont(kDialogPoints); }
 }  // namespace
 
 QtUi::QtUi() = default;
@@ -36,6 +42,7 @@ Answer QtUi::MessageBox(const QString& title, const QString& text, Buttons butto
   QMessageBox box(QMessageBox::NoIcon, title, text,
                   yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, OwnerWindow());
   box.setObjectName(QStringLiteral("MessageBox"));
+  box.setFont(DialogFont());
   box.setWindowIcon(AppIcon());
   box.setTextFormat(Qt::PlainText);
   if (yesNo) {
@@ -118,6 +125,7 @@ bool QtUi::ShowPrintDialog(QPrinter& printer, const PrintDialogSetup& setup) {
 
 void ApplyPrintDialogSetup(QPrintDialog& dialog, const PrintDialogSetup& setup) {
   dialog.setObjectName(QStringLiteral("PrintDialog"));
+  dialog.setFont(DialogFont());
   dialog.setWindowIcon(AppIcon());
   dialog.setOption(QAbstractPrintDialog::PrintToFile, !setup.disablePrintToFile);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, !setup.noSelection);

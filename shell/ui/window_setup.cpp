@@ -1,6 +1,8 @@
 #include "shell/ui/window_setup.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -48,8 +50,16 @@ void CentreOnScreen(QWidget* window) {
   window->move(area.left() + leftTwips / kTwipsPerPixel, area.top() + topTwips / kTwipsPerPixel);
 }
 
+QPixmap ResourcePicture(const QString& path) {
+  // Told the format and kept from guessing it, the reader takes Qt's own PNG
+  // reader at once instead of loading every image format plugin to ask it.
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
 QIcon AppIcon() {
-  static const QIcon icon(QStringLiteral(":/moruvex2/icon.png"));
+  static const QIcon icon(ResourcePicture(QStringLiteral(":/moruvex2/icon.png")));
   return icon;
 }
 

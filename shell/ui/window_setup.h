@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QRect>
 
 class QWidget;
@@ -27,7 +28,10 @@ void SetOuterSizeTwips(QWidget* window, int width, int height);
 // from the window's outer size; a window larger than the screen gets a negative place.
 void CentreOnScreen(QWidget* window);
 
-// The program's icon: the satellite above the Earth.
+// A PNG picture of the program's resources (":/moruvex2/...").
+QPixmap ResourcePicture(const QString& path);
+
+// The program's icon: the satellite above the Earth, read once.
 QIcon AppIcon();
 
 // The frame of the program's fixed-size dialogs: a title bar with a close box,

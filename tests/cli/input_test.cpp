@@ -129,7 +129,8 @@ class CliReadError : public ::testing::Test {
   }
   // Runs moruvex2-cli with the `nth` read of `file` failing with EIO.
   test::ProcessResult CliFailingRead(int nth, const std::vector<std::string>& args, const std::string& file) {
-    std::vector<std::string> traced = {"strace", "-o", "/dev/null", "-P", file, "-e", "trace=read",
+    // LeakSanitizer cannot run under ptrace: a sanitized build checks for leaks in the other tests.
+    std::vector<std::string> traced = {"ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-P", file, "-e", "trace=read",
                                        "-e", "inject=read:error=EIO:when=" + std::to_string(nth), MRV_CLI};
     traced.insert(traced.end(), args.begin(), args.end());
     return test::RunProcess("/usr/bin/env", traced);

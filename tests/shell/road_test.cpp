@@ -196,6 +196,50 @@ TEST_F(RoadTest, AFifoWithoutAWriterIsRefusedAndTheWindowsRespond) {
   EXPECT_TRUE(ui.Ending());
 }
 
+// The program started with a file: that file takes the road from the
+// chooser's "ＯＫ" on, once the main window has been painted.
+TEST_F(RoadTest, AFileNamedAtStartIsDecodedAsTheChoosersOkWouldAndBackLeadsToTheChooser) {
+  WriteBytes(Path(QStringLiteral("pass/two.txt")), TelemetryText({kLine0, kLine1}));
+  struct Case {
+    const char* name;  // as given, relative to the folder of the test
+    bool results;
+  };
+  const Case cases[] = {{"pass/two.txt", true}, {"notes.dat", false}, {"pass/missing.txt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.events.clear();
+    ui.messages.clear();
+    QDir::setCurrent(dir);
+    const QString full = Path(QString::fromLatin1(c.name));
+    Script script(ui);
+    if (c.results) {
+      script.Then<MrvDecd>([&](MrvDecd& r) {
+        EXPECT_EQ(r.Path(), full);
+        EXPECT_EQ(r.RawText(), QString::fromLatin1(TelemetryText({kLine0, kLine1})));
+        EXPECT_FALSE(r.Report().isEmpty());
+        EXPECT_EQ(store.DataLast, 1);
+        r.NoFile->click();
+      });
+      script.Then<MrvOpSv>([&](MrvOpSv& chooser) {
+        // The chooser opens in the file's folder, as after its own "ＯＫ".
+        EXPECT_EQ(chooser.Tag(), QStringLiteral("OPEN"));
+        EXPECT_EQ(chooser.Directory(), Path(QStringLiteral("pass")));
+        EXPECT_EQ(Entries(chooser.File1), (QStringList{"two.txt"}));
+        chooser.NoFile->click();
+      });
+    }
+    main->OpenFileWhenShown(QString::fromLatin1(c.name));
+    main->repaint();
+    QTRY_VERIFY(script.Done() && !ui.events.empty());
+    const std::vector<QString> expected =
+        c.results ? std::vector<QString>{Show("MrvDecd"), Show("MrvOpSv")}
+                  : std::vector<QString>{QStringLiteral("beep"), QStringLiteral("message:データが正しくありません。")};
+    EXPECT_EQ(ui.events, expected);
+    EXPECT_EQ(context.ResultsPath(), full);
+    EXPECT_TRUE(main->isEnabled());
+  }
+}
+
 TEST_F(RoadTest, ResultsWithoutAReportRefuseSavePrintAndGraph) {
   int graphs = 0;
   context.showGraph = [&] { ++graphs; };
@@ -267,8 +311,9 @@ TEST_F(RoadTest, TheFileTypePatternReachesEveryLaterChooser) {
 TEST_F(RoadTest, RightAfterStartTheFileTypeBoxListsEveryFile) {
   EXPECT_EQ(main->Combo1->currentText(), QStringLiteral("*.*"));
   EXPECT_EQ(main->Combo1->currentIndex(), 0);
-  ASSERT_EQ(main->Combo1->count(), 2);
+  ASSERT_EQ(main->Combo1->count(), 3);
   EXPECT_EQ(main->Combo1->itemText(1), QStringLiteral("*.txt"));
+  EXPECT_EQ(main->Combo1->itemText(2), QStringLiteral("*.wav;*.flac;*.ogg"));
   EXPECT_TRUE(main->Combo1->isEditable());
 }
 

@@ -10,6 +10,7 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+#include "render/fonts.h"
 #include "shell/ui/qt_ui.h"
 #include "shell/ui/recording_ui.h"
 #include "shell_test_support.h"
@@ -55,6 +56,9 @@ TEST(QtUiTest, MessageBoxHasNoIconAndTellsYesFromNo) {
       ASSERT_NE(box, nullptr);
       seen = true;
       EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+      // The Japanese face of the program, and the text fits the box.
+      EXPECT_EQ(box->font().family(), render::UiFontFamily());
+      EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()));
       EXPECT_EQ(box->windowTitle(), QStringLiteral("moruvex2"));
       EXPECT_EQ(box->text(), QStringLiteral("上書き保存しますか？"));
       EXPECT_EQ(box->standardButtons(), c.offered);
@@ -79,6 +83,7 @@ TEST(QtUiTest, PrintDialogOffersOneCopyNoSelectionAndNoPrintingToAFile) {
   EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
   EXPECT_EQ(printer.copyCount(), 1);
   EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+  EXPECT_EQ(dialog.font().family(), render::UiFontFamily());
 }
 
 TEST(QtUiTest, ACancelledOrUnshowablePrintDialogIsFalse) {

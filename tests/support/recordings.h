@@ -22,15 +22,21 @@ inline synth::BeaconParams CleanBeacon() {
   return params;
 }
 
-// Renders `lines` into the file `name` of `dir` (format: SF_FORMAT_*) and
-// returns its full path.
+// Renders `lines` into the file at `path` (format: SF_FORMAT_*).
+inline void WriteRecordingFile(const std::string& path, const std::vector<std::string>& lines,
+                               int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                               const synth::BeaconParams& params = CleanBeacon()) {
+  if (!synth::WriteAudioFile(path, synth::RenderBeacon(lines, params), params.sampleRate, format)) {
+    throw std::runtime_error("cannot write the recording " + path);
+  }
+}
+
+// The same into the file `name` of `dir`; returns its full path.
 inline std::string WriteRecording(const TempDir& dir, const std::string& name, const std::vector<std::string>& lines,
                                   int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                                   const synth::BeaconParams& params = CleanBeacon()) {
   const std::string path = dir.File(name);
-  if (!synth::WriteAudioFile(path, synth::RenderBeacon(lines, params), params.sampleRate, format)) {
-    throw std::runtime_error("cannot write the recording " + path);
-  }
+  WriteRecordingFile(path, lines, format, params);
   return path;
 }
 

@@ -283,12 +283,15 @@ TEST_F(GraphWindowTest, EndEndsTheProgramAtOnce) {
 
 TEST_F(GraphWindowTest, TheResultsWindowsGraphButtonOpensTheOneBarGraphWindow) {
   QWidget owner;
-  MrvGrph& installed = InstallGraphWindows(context, &owner);
+  InstallGraphWindows(context, &owner);
+  EXPECT_TRUE(owner.findChildren<MrvGrph*>().isEmpty()) << "made before the first グラフ";
+  MrvGrph* installed = nullptr;
   MrvDecd results(context, nullptr);
   results.SetPath(QStringLiteral("/data/first.txt"));
   results.SetReport(QStringLiteral("report\r\n"));
   script.Then<MrvGrph>([&](MrvGrph& g) {
-    EXPECT_EQ(&g, &installed);
+    installed = &g;
+    EXPECT_EQ(g.parent(), &owner);
     EXPECT_EQ(g.TlmFile->toolTip(), QStringLiteral("/data/first.txt"));
     Entry(g, "Spi")->trigger();
     g.SaveComd->click();
@@ -299,7 +302,7 @@ TEST_F(GraphWindowTest, TheResultsWindowsGraphButtonOpensTheOneBarGraphWindow) {
     c.OkFile->click();
   });
   script.Then<MrvGrph>([&](MrvGrph& g) {
-    EXPECT_EQ(&g, &installed);
+    EXPECT_EQ(&g, installed);
     EXPECT_EQ(g.TlmFile->toolTip(), Path(QStringLiteral("spin.txt"))) << "the results window's label, as saved";
     EXPECT_TRUE(g.Text1->toPlainText().isEmpty());
     EXPECT_EQ(g.Title(), QStringLiteral("スピン周期"));

@@ -1,0 +1,156 @@
+#include "shell/listen_run.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "shell/listen_module.h"
+#include "shell/mrv_indi.h"
+
+namespace mrv {
+
+namespace {
+
+constexpr std::size_t kHeadBytes = 64;
+// How often the windows' events run while the recording is listened to.
+constexpr std::chrono::milliseconds kEventInterval(30);
+
+// What the listening thread and the windows share. The thread keeps it alive
+// when the windows stop waiting for it.
+struct Listening {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  audio::ListenResult result;
+  std::atomic<int> percent{0};
+};
+
+// The listening module's entry point, loaded at the first call: from
+// lib/moruvex2/modules beside the program's bin/ (the installed layout),
+// else where the build tree made it. Empty, with the loader's reason, when
+// neither loads.
+struct LoadedModule {
+  ListenEntry listen = nullptr;
+  std::string error;
+};
+
+const LoadedModule& ListenModule() {
+  static const LoadedModule module = [] {
+    LoadedModule loaded;
+    std::vector<std::string> places;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+      const std::filesystem::path prefix = self.parent_path().parent_path();
+      places.push_back((prefix / "lib" / "moruvex2" / "modules" / kListenModuleName).string());
+    }
+#ifdef MRV_LISTEN_MODULE_BUILT
+    places.emplace_back(MRV_LISTEN_MODULE_BUILT);
+#endif
+    for (const std::string& place : places) {
+      if (!std::filesystem::exists(place, ec)) continue;
+      void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle) {
+        loaded.error = ::dlerror();
+        continue;
+      }
+      loaded.listen = reinterpret_cast<ListenEntry>(::dlsym(handle, kListenSymbol));
+      if (loaded.listen) return loaded;
+      loaded.error = place + " has no " + kListenSymbol;
+    }
+    if (loaded.error.empty()) loaded.error = std::string(kListenModuleName) + " is not installed";
+    return loaded;
+  }();
+  return module;
+}
+
+audio::ListenResult ListenFile(const std::string& path, const audio::ListenProgress& progress) {
+  const LoadedModule& module = ListenModule();
+  audio::ListenResult result;
+  if (module.listen) {
+    module.listen(path, progress, result);
+  } else {
+    result.error = "recordings cannot be read: " + module.error;
+  }
+  return result;
+}
+
+}  // namespace
+
+bool IsRecording(const QString& path) {
+  const int fd = ::open(path.toStdString().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  char head[kHeadBytes];
+  ssize_t got = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return got > 0 && audio::LooksLikeRecording(std::string_view(head, static_cast<std::size_t>(got)));
+}
+
+std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path) {
+  auto listening = std::make_shared<Listening>();
+  std::thread([listening, file = path.toStdString()] {
+    audio::ListenResult result = ListenFile(file, [&listening](int percent) { listening->percent = percent; });
+    const std::lock_guard<std::mutex> lock(listening->mutex);
+    listening->result = std::move(result);
+    listening->done = true;
+    listening->finished.notify_all();
+  }).detach();
+
+  int shown = -1;
+  for (;;) {
+    if (ui.Ending()) return std::nullopt;
+    const int percent = listening->percent;
+    if (percent != shown) {
+      indicator.ShowListening(percent);  // lets the events run
+      shown = percent;
+    } else {
+      ui.ProcessEvents();
+    }
+    std::unique_lock<std::mutex> lock(listening->mutex);
+    if (listening->finished.wait_for(lock, kEventInterval, [&] { return listening->done; })) break;
+  }
+  if (ui.Ending()) return std::nullopt;
+  indicator.ShowListening(100);
+  const std::lock_guard<std::mutex> lock(listening->mutex);
+  return std::move(listening->result);
+}
+
+HoldAllButEnd::HoldAllButEnd(QWidget* window) {
+  if (window) Hold(window);
+}
+
+HoldAllButEnd::~HoldAllButEnd() {
+  for (const QPointer<QWidget>& widget : held_) {
+    if (widget) widget->setEnabled(true);
+  }
+}
+
+// Disables the children of `widget` that do not hold the "終了", and looks
+// inside the one that does.
+void HoldAllButEnd::Hold(QWidget* widget) {
+  QWidget* end = widget->findChild<QWidget*>(QStringLiteral("EndComd"));
+  if (!end) {
+    if (widget->isEnabled()) {
+      widget->setEnabled(false);
+      held_.push_back(widget);
+    }
+    return;
+  }
+  for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child != end && !child->isWindow()) Hold(child);
+  }
+}
+
+}  // namespace mrv
