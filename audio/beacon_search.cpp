@@ -45,7 +45,7 @@ double LogI0(double x) {  // log of the modified Bessel function I0 (Abramowitz 
 
 double AddLog(double a, double b) {
   if (a < b) std::swap(a, b);
-  if (b == kNegInf) return a;
+  if (b == kNegInf || b - a < -40) return a;  // exp(-40) is lost in a's rounding
   return a + std::log1p(std::exp(b - a));
 }
 

@@ -1,22 +1,27 @@
 #include "audio/front_end.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <liquid/liquid.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace mrv::audio {
 namespace {
 
-constexpr double kStopDb = 60;          // stopband attenuation of the decimation filters
 constexpr int kPeaksPerBlock = 6;       // tone candidates kept from each short spectrum
 constexpr double kSurveyHopSec = 1.0;   // one short spectrum a second
 constexpr double kSlackHz = 4;          // track steps always allowed, beyond the drift rate
 constexpr double kJumpDb = 25;          // cost of a step beyond what the drift allows
 constexpr int kSmoothHalf = 4;          // stretches on each side of the track smoothing
+constexpr int kMixerTableBits = 12;     // one period of the mixer's exponential in 4096 steps
 
 void Dot(float* taps, const float* x, unsigned n, float* y) { dotprod_rrrf_run4(taps, const_cast<float*>(x), n, y); }
 void Dot(float* taps, const Complex* x, unsigned n, Complex* y) {
@@ -27,13 +32,14 @@ void Dot(float* taps, const Complex* x, unsigned n, Complex* y) {
 }  // namespace
 
 template <typename T>
-Decimator<T>::Decimator(int factor, double rate, double passHz, double stopHz) : factor_(std::max(1, factor)) {
+Decimator<T>::Decimator(int factor, double rate, double passHz, double stopHz, double stopDb)
+    : factor_(std::max(1, factor)) {
   const double width = std::max(1e-3, (stopHz - passHz) / rate);
-  int length = static_cast<int>(std::ceil((kStopDb - 8) / (2.285 * 2 * M_PI * width)));
+  int length = static_cast<int>(std::ceil((stopDb - 8) / (2.285 * 2 * M_PI * width)));
   length = std::max(3, length | 1);
   taps_.resize(static_cast<std::size_t>(length));
   liquid_firdes_kaiser(static_cast<unsigned>(length), static_cast<float>(0.5 * (passHz + stopHz) / rate),
-                       static_cast<float>(kStopDb), 0.0f, taps_.data());
+                       static_cast<float>(stopDb), 0.0f, taps_.data());
   double sum = 0;
   for (float t : taps_) sum += t;
   for (float& t : taps_) t = static_cast<float>(t / sum);  // unit gain at DC
@@ -43,19 +49,128 @@ Decimator<T>::Decimator(int factor, double rate, double passHz, double stopHz) :
 template <typename T>
 void Decimator<T>::Process(const T* in, std::size_t n, std::vector<T>& out) {
   buffer_.insert(buffer_.end(), in, in + n);
-  const std::size_t length = taps_.size();
-  while (next_ + length <= buffer_.size()) {
-    T y{};
-    Dot(taps_.data(), buffer_.data() + next_, static_cast<unsigned>(length), &y);
-    out.push_back(y);
-    next_ += static_cast<std::size_t>(factor_);
-  }
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(next_));
-  next_ = 0;
+  const std::size_t length = taps_.size(), factor = static_cast<std::size_t>(factor_);
+  if (buffer_.size() < length) return;
+  const std::size_t count = (buffer_.size() - length) / factor + 1;
+  const std::size_t first = out.size();
+  out.resize(first + count);
+  T* y = out.data() + first;
+  const T* x = buffer_.data();
+  for (std::size_t k = 0; k < count; ++k) Dot(taps_.data(), x + k * factor, static_cast<unsigned>(length), y + k);
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count * factor));
 }
 
 template class Decimator<float>;
 template class Decimator<Complex>;
+
+int UnnamedTempFile(std::string& error) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/mrv-listen-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+    return -1;
+  }
+  unlink(name.data());
+  return fd;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  for (std::size_t off = 0; off < n;) {
+    const ssize_t put = write(fd, p + off, n - off);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    off += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+IntermediateStore::IntermediateStore(std::size_t memorySamples) : memorySamples_(memorySamples) {}
+
+IntermediateStore::~IntermediateStore() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool IntermediateStore::Spill() {
+  fd_ = UnnamedTempFile(error_);
+  if (fd_ < 0 || !WriteAll(fd_, memory_.data(), memory_.size() * sizeof(float))) {
+    if (fd_ >= 0) error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
+    failed_ = true;
+  }
+  std::vector<float>().swap(memory_);
+  return !failed_;
+}
+
+bool IntermediateStore::Append(const float* x, std::size_t n) {
+  if (failed_) return false;
+  size_ += static_cast<int64_t>(n);
+  if (fd_ < 0) {
+    memory_.insert(memory_.end(), x, x + n);
+    return memory_.size() <= memorySamples_ || Spill();
+  }
+  if (WriteAll(fd_, x, n * sizeof(float))) return true;
+  error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
+  failed_ = true;
+  return false;
+}
+
+bool IntermediateStore::Rewind() {
+  readPos_ = 0;
+  return !failed_ && (fd_ < 0 || lseek(fd_, 0, SEEK_SET) == 0);
+}
+
+std::size_t IntermediateStore::Read(float* x, std::size_t n) {
+  if (failed_) return 0;
+  n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - readPos_));
+  if (fd_ < 0) {
+    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(readPos_), n, x);
+  } else {
+    char* p = reinterpret_cast<char*>(x);
+    const std::size_t bytes = n * sizeof(float);
+    for (std::size_t off = 0; off < bytes;) {
+      const ssize_t got = read(fd_, p + off, bytes - off);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        n = off / sizeof(float);
+        break;
+      }
+      off += static_cast<std::size_t>(got);
+    }
+  }
+  readPos_ += static_cast<int64_t>(n);
+  return n;
+}
+
+ToneMixer::ToneMixer(double rate) : rate_(rate), table_(std::size_t{1} << kMixerTableBits) {
+  nco_crcf vco = nco_crcf_create(LIQUID_VCO);
+  nco_crcf_set_frequency(vco, static_cast<float>(2 * M_PI / static_cast<double>(table_.size())));
+  for (Complex& t : table_) {
+    Complex v;
+    nco_crcf_cexpf(vco, reinterpret_cast<liquid_float_complex*>(&v));
+    t = std::conj(v);
+    nco_crcf_step(vco);
+  }
+  nco_crcf_destroy(vco);
+}
+
+void ToneMixer::MixDown(const float* x, std::size_t n, double hz, Complex* out) {
+  constexpr int kShift = 32 - kMixerTableBits;
+  constexpr uint32_t kHalfStep = uint32_t{1} << (kShift - 1), kMask = (uint32_t{1} << kMixerTableBits) - 1;
+  const double turns = hz / rate_;
+  const uint32_t step = static_cast<uint32_t>(static_cast<int64_t>(std::llround((turns - std::floor(turns)) * 4294967296.0)));
+  uint32_t phase = phase_;
+  const Complex* table = table_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = x[i] * table[((phase + kHalfStep) >> kShift) & kMask];
+    phase += step;
+  }
+  phase_ = phase;
+}
 
 ToneSurvey::ToneSurvey(double rate, double lowHz, double highHz) : rate_(rate) {
   size_ = 256;
@@ -76,26 +191,48 @@ ToneSurvey::~ToneSurvey() { fft_destroy_plan(static_cast<fftplan>(plan_)); }
 
 void ToneSurvey::Process(const float* x, std::size_t n) {
   pending_.insert(pending_.end(), x, x + n);
-  while (pending_.size() >= hop_) {
-    Analyse();
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(hop_));
-    consumed_ += static_cast<long long>(hop_);
-  }
+  std::size_t used = 0;
+  for (; pending_.size() - used >= 2 * hop_; used += 2 * hop_) Analyse(used, true);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
-void ToneSurvey::Analyse() {
-  // The spectrum of the middle of the hop.
-  const std::size_t start = (hop_ - size_) / 2;
-  for (std::size_t i = 0; i < size_; ++i) in_[i] = Complex(pending_[start + i] * window_[i], 0);
+void ToneSurvey::Finish() {
+  if (pending_.size() >= hop_) Analyse(0, false);
+  pending_.clear();
+}
+
+// The spectra of the middle of the one or two hops from pending_[at] on.
+void ToneSurvey::Analyse(std::size_t at, bool pair) {
+  const std::size_t start = at + (hop_ - size_) / 2;
+  const float* a = pending_.data() + start;
+  const float* b = pair ? a + hop_ : a;
+  for (std::size_t i = 0; i < size_; ++i) in_[i] = Complex(a[i] * window_[i], pair ? b[i] * window_[i] : 0.0f);
   fft_execute(static_cast<fftplan>(plan_));
-  std::vector<float> power(highBin_ + 2);
-  for (std::size_t k = lowBin_ - 1; k <= highBin_ + 1; ++k) power[k] = std::norm(out_[k]) + 1e-30f;
+  // With Z the transform of x + i y: X[k] = (Z[k] + conj Z[-k]) / 2 and
+  // Y[k] = (Z[k] - conj Z[-k]) / 2i.
+  first_.assign(highBin_ + 2, 0);
+  second_.assign(highBin_ + 2, 0);
+  for (std::size_t k = lowBin_ - 1; k <= highBin_ + 1; ++k) {
+    const Complex z = out_[k], mirror = std::conj(out_[size_ - k]);
+    first_[k] = 0.25f * std::norm(z + mirror) + 1e-30f;
+    second_[k] = 0.25f * std::norm(z - mirror) + 1e-30f;
+  }
+  Peaks(first_, consumed_);
+  consumed_ += static_cast<long long>(hop_);
+  if (!pair) return;
+  Peaks(second_, consumed_);
+  consumed_ += static_cast<long long>(hop_);
+}
+
+// The strongest maxima of one spectrum, over its median in the tone's band.
+void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart) {
+  const std::size_t start = (hop_ - size_) / 2;
   std::vector<float> band(power.begin() + static_cast<std::ptrdiff_t>(lowBin_),
                           power.begin() + static_cast<std::ptrdiff_t>(highBin_ + 1));
   std::nth_element(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(band.size() / 2), band.end());
   const float median = band[band.size() / 2];
   ToneBlock block;
-  block.timeSec = (static_cast<double>(consumed_) + static_cast<double>(start) + static_cast<double>(size_) / 2) / rate_;
+  block.timeSec = (static_cast<double>(hopStart) + static_cast<double>(start) + static_cast<double>(size_) / 2) / rate_;
   std::vector<std::pair<float, std::size_t>> maxima;
   for (std::size_t k = lowBin_; k <= highBin_; ++k) {
     if (power[k] > power[k - 1] && power[k] >= power[k + 1]) maxima.emplace_back(power[k], k);

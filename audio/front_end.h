@@ -4,6 +4,8 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace mrv::audio {
@@ -15,8 +17,9 @@ using Complex = std::complex<float>;
 template <typename T>
 class Decimator {
  public:
-  // rate: input rate in Hz; the filter passes passHz and stops from stopHz on.
-  Decimator(int factor, double rate, double passHz, double stopHz);
+  // rate: input rate in Hz; the filter passes passHz and stops from stopHz
+  // on, stopDb down.
+  Decimator(int factor, double rate, double passHz, double stopHz, double stopDb = 60);
   int Factor() const { return factor_; }
   // Appends the outputs that the new inputs complete.
   void Process(const T* in, std::size_t n, std::vector<T>& out);
@@ -24,8 +27,60 @@ class Decimator {
  private:
   int factor_;
   std::vector<float> taps_;
-  std::vector<T> buffer_;  // the last taps-1 inputs, then the new ones
-  std::size_t next_ = 0;   // where the next output's window starts in buffer_
+  std::vector<T> buffer_;  // the inputs from the next output's window on
+};
+
+// The intermediate signal kept from the first pass for the second, so that
+// the recording is decoded and decimated only once: in memory while it is
+// short, beyond that in a temporary file whose name is removed at once (its
+// space is given back when the store goes), so memory stays bounded.
+class IntermediateStore {
+ public:
+  explicit IntermediateStore(std::size_t memorySamples);
+  ~IntermediateStore();
+  IntermediateStore(const IntermediateStore&) = delete;
+  IntermediateStore& operator=(const IntermediateStore&) = delete;
+  // False once the samples cannot be kept (no temporary file can be written);
+  // Error() says why.
+  bool Append(const float* x, std::size_t n);
+  bool Failed() const { return failed_; }
+  const std::string& Error() const { return error_; }
+  int64_t Size() const { return size_; }
+  // Reading back from the first sample; Read returns 0 at the end.
+  bool Rewind();
+  std::size_t Read(float* x, std::size_t n);
+
+ private:
+  bool Spill();
+  std::size_t memorySamples_;
+  std::vector<float> memory_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string error_;
+  int64_t size_ = 0, readPos_ = 0;
+};
+
+// A temporary file in TMPDIR (or /tmp) whose name is already removed; -1 and
+// error set when none can be made.
+int UnnamedTempFile(std::string& error);
+// Writes all n bytes; false (errno set) on failure.
+bool WriteAll(int fd, const void* data, std::size_t n);
+
+// Mixing a real signal down to the complex baseband around a tone whose
+// frequency changes slowly: a phase accumulator indexing one period of the
+// complex exponential, tabled from liquid-dsp's oscillator. Its spurs lie
+// some 70 dB down, below anything the decoder can hear.
+class ToneMixer {
+ public:
+  explicit ToneMixer(double rate);
+  // out[i] = x[i] * exp(-i phase), the phase advancing by hz a sample and
+  // running on from the previous call.
+  void MixDown(const float* x, std::size_t n, double hz, Complex* out);
+
+ private:
+  double rate_;
+  uint32_t phase_ = 0;
+  std::vector<Complex> table_;
 };
 
 // Tone candidates of one stretch of the recording: the strongest spectral peaks.
@@ -39,7 +94,9 @@ struct ToneBlock {
   std::vector<TonePeak> peaks;
 };
 
-// First pass: short spectra of the intermediate signal, a few per second.
+// First pass: short spectra of the intermediate signal, a few per second. Two
+// stretches share one complex FFT (one as its real part, one as its
+// imaginary part), which liquid-dsp computes in about the time of one.
 class ToneSurvey {
  public:
   ToneSurvey(double rate, double lowHz, double highHz);
@@ -47,14 +104,17 @@ class ToneSurvey {
   ToneSurvey(const ToneSurvey&) = delete;
   ToneSurvey& operator=(const ToneSurvey&) = delete;
   void Process(const float* x, std::size_t n);
+  // The signal has ended: a stretch still waiting for its partner is analysed.
+  void Finish();
   const std::vector<ToneBlock>& Blocks() const { return blocks_; }
 
  private:
-  void Analyse();
+  void Analyse(std::size_t at, bool pair);
+  void Peaks(const std::vector<float>& power, long long hopStart);
   double rate_;
   std::size_t size_, hop_;
   std::size_t lowBin_, highBin_;
-  std::vector<float> window_, pending_;
+  std::vector<float> window_, pending_, first_, second_;
   std::vector<Complex> in_, out_;
   void* plan_ = nullptr;
   long long consumed_ = 0;  // samples before pending_[0]

@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include <liquid/liquid.h>
-
 #include "audio/beacon_search.h"
 #include "audio/front_end.h"
 #include "audio/sound_source.h"
@@ -25,10 +23,15 @@ constexpr double kIntermediateHz = 10000;     // the recording is first decimate
 constexpr double kBasebandHz = 450;           // then mixed down and decimated to about this
 constexpr double kToneLowHz = 200, kToneHighHz = 3000;
 constexpr double kToneGuardHz = 100;          // beyond the highest tone, for the first filter
+// What the first filter folds into the tone's band lies beyond the receiver's
+// audio, noise at most: 40 dB down it adds nothing the decoder can hear, and
+// the filter is half as long as one of 60 dB.
+constexpr double kFirstStopDb = 40;
 constexpr double kBasebandPassHz = 70;        // the tone (and its keying) after the mix-down
 constexpr double kMaxDriftHzPerSec = 5;
 constexpr int kTrackUpdate = 32;              // samples between updates of the mixing frequency
 constexpr int kFirstPassShare = 40;           // percent of the progress for the first pass
+constexpr std::size_t kStoreInMemory = 1 << 21;  // intermediate samples kept in memory (8 MiB), the rest on disk
 
 class Progress {
  public:
@@ -65,38 +68,17 @@ Chain ChainFor(int rate) {
 
 std::unique_ptr<Decimator<float>> FirstDecimator(const Chain& c, int rate) {
   if (c.factor == 1) return nullptr;
-  return std::make_unique<Decimator<float>>(c.factor, rate, c.highHz + kToneGuardHz, c.intermediate - c.highHz - kToneGuardHz);
+  return std::make_unique<Decimator<float>>(c.factor, rate, c.highHz + kToneGuardHz, c.intermediate - c.highHz - kToneGuardHz,
+                                            kFirstStopDb);
 }
 
-ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress) {
+// The first pass decimates the recording once, surveys the tone and keeps the
+// intermediate signal for the second.
+ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress, IntermediateStore& store) {
   auto decimator = FirstDecimator(chain, source.SampleRate());
   ToneSurvey survey(chain.intermediate, kToneLowHz, chain.highHz);
   std::vector<float> block(kBlock), decimated;
   int64_t done = 0;
-  while (const std::size_t got = source.Read(block.data(), block.size())) {
-    done += static_cast<int64_t>(got);
-    if (decimator) {
-      decimated.clear();
-      decimator->Process(block.data(), got, decimated);
-      survey.Process(decimated.data(), decimated.size());
-    } else {
-      survey.Process(block.data(), got);
-    }
-    progress.Report(0, kFirstPassShare, done);
-  }
-  return ToneTrack(survey.Blocks(), kMaxDriftHzPerSec);
-}
-
-void SecondPass(SoundSource& source, const Chain& chain, const ToneTrack& track, BeaconSearch& search,
-                Progress& progress) {
-  auto decimator = FirstDecimator(chain, source.SampleRate());
-  const int factor = std::max(1, static_cast<int>(std::lround(chain.intermediate / kBasebandHz)));
-  const double baseband = chain.intermediate / factor;
-  Decimator<Complex> down(factor, chain.intermediate, kBasebandPassHz, baseband - kBasebandPassHz);
-  nco_crcf nco = nco_crcf_create(LIQUID_NCO);
-  std::vector<float> block(kBlock), decimated;
-  std::vector<Complex> mixed, narrow;
-  int64_t done = 0, at = 0;  // samples read; intermediate samples mixed
   while (const std::size_t got = source.Read(block.data(), block.size())) {
     done += static_cast<int64_t>(got);
     const float* x = block.data();
@@ -107,14 +89,70 @@ void SecondPass(SoundSource& source, const Chain& chain, const ToneTrack& track,
       x = decimated.data();
       n = decimated.size();
     }
+    survey.Process(x, n);
+    store.Append(x, n);
+    progress.Report(0, kFirstPassShare, done);
+  }
+  survey.Finish();
+  return ToneTrack(survey.Blocks(), kMaxDriftHzPerSec);
+}
+
+// The intermediate signal again for the second pass: read back from the
+// store, or, when it could not be kept, decimated from the recording anew.
+class Intermediate {
+ public:
+  Intermediate(IntermediateStore& store, SoundSource& source, const Chain& chain)
+      : store_(store), source_(source), factor_(chain.factor) {
+    if (store_.Failed()) decimator_ = FirstDecimator(chain, source.SampleRate());
+  }
+  bool Rewind() { return store_.Failed() ? source_.Rewind() : store_.Rewind(); }
+  // The next samples (none at the end); read counts the recording's samples behind them.
+  const float* Next(std::size_t& n, int64_t& read) {
+    if (!store_.Failed()) {
+      block_.resize(kBlock);
+      n = store_.Read(block_.data(), block_.size());
+      read += static_cast<int64_t>(n) * factor_;
+      return block_.data();
+    }
+    block_.resize(kBlock);
+    do {
+      const std::size_t got = source_.Read(block_.data(), block_.size());
+      read += static_cast<int64_t>(got);
+      if (got == 0 || !decimator_) {
+        n = got;
+        return block_.data();
+      }
+      decimated_.clear();
+      decimator_->Process(block_.data(), got, decimated_);
+    } while (decimated_.empty());
+    n = decimated_.size();
+    return decimated_.data();
+  }
+
+ private:
+  IntermediateStore& store_;
+  SoundSource& source_;
+  int factor_;
+  std::unique_ptr<Decimator<float>> decimator_;
+  std::vector<float> block_, decimated_;
+};
+
+void SecondPass(Intermediate& input, const Chain& chain, const ToneTrack& track, BeaconSearch& search,
+                Progress& progress) {
+  const int factor = std::max(1, static_cast<int>(std::lround(chain.intermediate / kBasebandHz)));
+  const double baseband = chain.intermediate / factor;
+  Decimator<Complex> down(factor, chain.intermediate, kBasebandPassHz, baseband - kBasebandPassHz);
+  ToneMixer mixer(chain.intermediate);
+  std::vector<Complex> mixed, narrow;
+  int64_t done = 0, at = 0;  // recording samples behind the intermediate ones; intermediate samples mixed
+  std::size_t n = 0;
+  while (const float* x = input.Next(n, done)) {
+    if (n == 0) break;
     mixed.resize(n);
-    for (std::size_t i = 0; i < n; ++i) mixed[i] = Complex(x[i], 0);
     for (std::size_t i = 0; i < n; i += kTrackUpdate) {
       const std::size_t m = std::min<std::size_t>(kTrackUpdate, n - i);
       const double hz = track.At((static_cast<double>(at) + static_cast<double>(i) + m / 2.0) / chain.intermediate);
-      nco_crcf_set_frequency(nco, static_cast<float>(2 * M_PI * hz / chain.intermediate));
-      nco_crcf_mix_block_down(nco, reinterpret_cast<liquid_float_complex*>(mixed.data() + i),
-                              reinterpret_cast<liquid_float_complex*>(mixed.data() + i), static_cast<unsigned>(m));
+      mixer.MixDown(x + i, m, hz, mixed.data() + i);
     }
     at += static_cast<int64_t>(n);
     narrow.clear();
@@ -122,9 +160,7 @@ void SecondPass(SoundSource& source, const Chain& chain, const ToneTrack& track,
     search.Push(narrow.data(), narrow.size());
     progress.Report(kFirstPassShare, 99, done);
   }
-  nco_crcf_destroy(nco);
   search.Finish();
-  (void)baseband;
 }
 
 double BasebandRate(const Chain& chain) {
@@ -137,14 +173,16 @@ ListenResult Listen(SoundSource& source, const ListenProgress& report) {
   result.readable = true;
   Progress progress(report, source.FramesHint());
   const Chain chain = ChainFor(source.SampleRate());
-  const ToneTrack track = FirstPass(source, chain, progress);
-  if (!source.Rewind()) {
+  IntermediateStore store(kStoreInMemory);
+  const ToneTrack track = FirstPass(source, chain, progress, store);
+  Intermediate input(store, source, chain);
+  if (!input.Rewind()) {
     result.readable = false;
     result.error = "the recording cannot be read a second time (it cannot seek)";
     return result;
   }
   BeaconSearch search(BasebandRate(chain));
-  SecondPass(source, chain, track, search, progress);
+  SecondPass(input, chain, track, search, progress);
   const auto& frames = search.Frames();
   double snr = 0;
   for (const HeardFrame& f : frames) {
@@ -172,16 +210,8 @@ ListenResult Unreadable(const std::string& name, const std::string& why) {
 // A descriptor that cannot seek is copied to a temporary file first; the
 // file's name is removed at once, so nothing is left behind.
 int Spool(int fd, std::string& error) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/mrv-listen-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int tmp = mkstemp(name.data());
-  if (tmp < 0) {
-    error = std::string("cannot make a temporary file: ") + std::strerror(errno);
-    return -1;
-  }
-  unlink(name.data());
+  const int tmp = UnnamedTempFile(error);
+  if (tmp < 0) return -1;
   std::vector<char> buffer(1 << 16);
   while (true) {
     const ssize_t got = read(fd, buffer.data(), buffer.size());
@@ -192,15 +222,10 @@ int Spool(int fd, std::string& error) {
       close(tmp);
       return -1;
     }
-    for (ssize_t off = 0; off < got;) {
-      const ssize_t put = write(tmp, buffer.data() + off, static_cast<std::size_t>(got - off));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        error = std::string("cannot write a temporary file: ") + std::strerror(errno);
-        close(tmp);
-        return -1;
-      }
-      off += put;
+    if (!WriteAll(tmp, buffer.data(), static_cast<std::size_t>(got))) {
+      error = std::string("cannot write a temporary file: ") + std::strerror(errno);
+      close(tmp);
+      return -1;
     }
   }
   lseek(tmp, 0, SEEK_SET);

@@ -14,6 +14,22 @@ constexpr float kLoudest = 1e4f;  // beyond any real level; keeps sums and squar
 
 float Clean(float v) { return std::isfinite(v) ? std::clamp(v, -kLoudest, kLoudest) : 0.0f; }
 
+// Sample types that libsndfile hands out as 16-bit integers without loss; it
+// scales them to float by 1/32768, as Read does.
+bool NarrowIntegers(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      return true;
+    default:
+      return false;
+  }
+}
+constexpr float kShortScale = 1.0f / 32768;
+
 // libsndfile's virtual I/O over a byte range held in memory. The user pointer
 // is the Memory record: its first member is the view.
 struct MemoryView {
@@ -72,6 +88,7 @@ std::unique_ptr<SoundSource> SoundSource::Finish(std::unique_ptr<SoundSource> s,
   s->rate_ = info.samplerate;
   s->channels_ = info.channels;
   s->framesHint_ = std::max<int64_t>(0, info.frames);
+  s->shorts_ = NarrowIntegers(info.format);
   // Float files may hold any scale; libsndfile must not normalise integer files
   // differently from float ones, the decoder only needs ratios anyway.
   sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
@@ -107,7 +124,9 @@ SoundSource::~SoundSource() {
   if (file_ != nullptr) sf_close(file_);
 }
 
-std::size_t SoundSource::Read(float* mono, std::size_t n) {
+std::size_t SoundSource::Read(float* mono, std::size_t n) { return shorts_ ? ReadShorts(mono, n) : ReadFloats(mono, n); }
+
+std::size_t SoundSource::ReadFloats(float* mono, std::size_t n) {
   if (channels_ == 1) {
     const sf_count_t got = sf_readf_float(file_, mono, static_cast<sf_count_t>(n));
     const std::size_t count = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -126,6 +145,25 @@ std::size_t SoundSource::Read(float* mono, std::size_t n) {
     for (std::size_t k = 0; k < c; ++k) {
       sum += Clean(interleaved_[i * c + k]);
     }
+    mono[i] = sum * scale;
+  }
+  return count;
+}
+
+std::size_t SoundSource::ReadShorts(float* mono, std::size_t n) {
+  const std::size_t c = static_cast<std::size_t>(channels_);
+  shortBlock_.resize(n * c);
+  const sf_count_t got = sf_readf_short(file_, shortBlock_.data(), static_cast<sf_count_t>(n));
+  const std::size_t count = got > 0 ? static_cast<std::size_t>(got) : 0;
+  const short* in = shortBlock_.data();
+  if (c == 1) {
+    for (std::size_t i = 0; i < count; ++i) mono[i] = static_cast<float>(in[i]) * kShortScale;
+    return count;
+  }
+  const float scale = 1.0f / static_cast<float>(channels_);
+  for (std::size_t i = 0; i < count; ++i) {
+    float sum = 0;
+    for (std::size_t k = 0; k < c; ++k) sum += static_cast<float>(in[i * c + k]) * kShortScale;
     mono[i] = sum * scale;
   }
   return count;

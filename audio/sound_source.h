@@ -26,7 +26,9 @@ class SoundSource {
   int64_t FramesHint() const { return framesHint_; }  // as the header says; may lie
 
   // Reads up to n mono samples; 0 at the end (or on a read error). Samples
-  // that are not finite become 0.
+  // that are not finite become 0. Files of 16-bit or narrower integer samples
+  // are read as such and scaled here, which is cheaper than libsndfile's float
+  // conversion and gives the same values.
   std::size_t Read(float* mono, std::size_t n);
   // Back to the first sample; false when the file cannot seek.
   bool Rewind();
@@ -39,13 +41,17 @@ class SoundSource {
   SoundSource() = default;
   static std::unique_ptr<SoundSource> Finish(std::unique_ptr<SoundSource> s, SNDFILE* file, const SF_INFO& info,
                                              std::string& error);
+  std::size_t ReadFloats(float* mono, std::size_t n);
+  std::size_t ReadShorts(float* mono, std::size_t n);
 
   SNDFILE* file_ = nullptr;
   std::unique_ptr<Memory> memory_;
   int rate_ = 0;
   int channels_ = 1;
   int64_t framesHint_ = 0;
+  bool shorts_ = false;  // read as 16-bit integers
   std::vector<float> interleaved_;
+  std::vector<short> shortBlock_;
 };
 
 }  // namespace mrv::audio

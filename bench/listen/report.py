@@ -135,16 +135,21 @@ def other_targets(meta):
     return rows
 
 
+# Where the plot marks a point without an error, a row for each decoder.
+ZERO_MARKS = {"moruvex2": 4e-5, "ideal": 2.8e-5, "ideal-per-slot": 2e-5, "multimon-ng": 1.4e-5}
+
+
 def plot_data(points, snrs, path):
+    """Per speed one block: snr, the rate of each decoder (NaN when zero or not
+    measured), then for each decoder its ZERO_MARKS row where its point had no error."""
     with open(path, "w") as f:
         for w in SPEEDS:
-            f.write(f"# {w} WPM: snr " + " ".join(DECODERS) + "\n")
+            f.write(f"# {w} WPM: snr, " + " ".join(DECODERS) + ", then their zero marks\n")
             for snr in snrs:
-                values = []
-                for d in DECODERS:
-                    rate = ter(points.get((w, snr, d)))
-                    values.append("NaN" if math.isnan(rate) or rate == 0 else f"{rate:.6g}")
-                f.write(f"{snr} " + " ".join(values) + "\n")
+                rates = [ter(points.get((w, snr, d))) for d in DECODERS]
+                values = ["NaN" if math.isnan(r) or r == 0 else f"{r:.6g}" for r in rates]
+                zeros = [f"{ZERO_MARKS[d]:g}" if r == 0 else "NaN" for d, r in zip(DECODERS, rates)]
+                f.write(f"{snr} " + " ".join(values + zeros) + "\n")
             f.write("\n\n")
 
 
