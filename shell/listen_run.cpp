@@ -44,6 +44,19 @@ struct LoadedModule {
   std::string error;
 };
 
+#ifdef MRV_BUILD_TREE
+bool RunsFromBuildTree(const std::filesystem::path& self) {
+  const std::filesystem::path tree = std::filesystem::path(MRV_BUILD_TREE).lexically_normal();
+  const std::filesystem::path program = self.lexically_normal();
+  auto t = tree.begin();
+  auto p = program.begin();
+  for (; t != tree.end() && !t->empty(); ++t, ++p) {
+    if (p == program.end() || *p != *t) return false;
+  }
+  return true;
+}
+#endif
+
 const LoadedModule& ListenModule() {
   static const LoadedModule module = [] {
     LoadedModule loaded;
@@ -54,8 +67,11 @@ const LoadedModule& ListenModule() {
       const std::filesystem::path prefix = self.parent_path().parent_path();
       places.push_back((prefix / "lib" / "moruvex2" / "modules" / kListenModuleName).string());
     }
-#ifdef MRV_LISTEN_MODULE_BUILT
-    places.emplace_back(MRV_LISTEN_MODULE_BUILT);
+#if defined(MRV_LISTEN_MODULE_BUILT) && defined(MRV_BUILD_TREE)
+    // Only a program that runs from its own build tree loads the module built
+    // there: an installed program never loads code from a folder that may not
+    // exist, or may belong to someone else, on the machine it runs on.
+    if (!ec && RunsFromBuildTree(self)) places.emplace_back(MRV_LISTEN_MODULE_BUILT);
 #endif
     for (const std::string& place : places) {
       if (!std::filesystem::exists(place, ec)) continue;
