@@ -209,9 +209,14 @@ ListenResult Unreadable(const std::string& name, const std::string& why) {
 
 // A descriptor that cannot seek is copied to a temporary file first; the
 // file's name is removed at once, so nothing is left behind.
-int Spool(int fd, std::string& error) {
+int Spool(int fd, std::string_view head, std::string& error) {
   const int tmp = UnnamedTempFile(error);
   if (tmp < 0) return -1;
+  if (!WriteAll(tmp, head.data(), head.size())) {
+    error = std::string("cannot write a temporary file: ") + std::strerror(errno);
+    close(tmp);
+    return -1;
+  }
   std::vector<char> buffer(1 << 16);
   while (true) {
     const ssize_t got = read(fd, buffer.data(), buffer.size());
@@ -248,12 +253,13 @@ ListenResult ListenBytes(std::string_view bytes, const ListenProgress& progress)
   return Listen(*source, progress);
 }
 
-ListenResult ListenFd(int fd, const std::string& name, const ListenProgress& progress) {
+ListenResult ListenFd(int fd, const std::string& name, const ListenProgress& progress,
+                      std::string_view alreadyRead) {
   std::string error;
   int own = -1;
   int use = fd;
-  if (lseek(fd, 0, SEEK_CUR) < 0) {
-    own = Spool(fd, error);
+  if (lseek(fd, 0, SEEK_SET) < 0) {
+    own = Spool(fd, alreadyRead, error);
     if (own < 0) return Unreadable(name, error);
     use = own;
   }

@@ -43,8 +43,12 @@ ListenResult ListenBytes(std::string_view bytes, const ListenProgress& progress 
 
 // Listens to an opened descriptor; name is used in messages. A descriptor that
 // cannot seek (a pipe) is first copied to a temporary file that is deleted at
-// once, so memory stays bounded. The descriptor is not closed.
-ListenResult ListenFd(int fd, const std::string& name, const ListenProgress& progress = {});
+// once, so memory stays bounded; `alreadyRead` holds the bytes a caller has
+// taken from such a pipe already (to recognise the recording), which come
+// first. A descriptor that can seek is read from its start. The descriptor is
+// not closed.
+ListenResult ListenFd(int fd, const std::string& name, const ListenProgress& progress = {},
+                      std::string_view alreadyRead = {});
 
 // True when the bytes begin like a recording (RIFF/WAVE, RF64, FLAC, Ogg, AIFF,
 // CAF, Sun/NeXT, W64, ...) and so can never be a telemetry text file.

@@ -1,14 +1,9 @@
 #include "recording.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ostream>
-#include <vector>
 
 namespace mrv::cli {
 
@@ -30,52 +25,6 @@ void EraseBar(std::ostream& err) {
   err << '\r' << std::string(kBarWidth + 18, ' ') << '\r' << std::flush;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// A temporary file (its name already removed) holding `head` and the rest
-// of `fd`; -1 with `error` set when that fails.
-int SpoolWithHead(int fd, std::string_view head, std::string& error) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/moruvex2-cli-XXXXXX";
-  const int tmp = mkstemp(name.data());
-  if (tmp < 0) {
-    error = std::string("cannot make a temporary file: ") + std::strerror(errno);
-    return -1;
-  }
-  unlink(name.c_str());
-  bool ok = WriteAll(tmp, head.data(), head.size());
-  std::vector<char> buffer(1 << 16);
-  while (ok) {
-    const ssize_t got = read(fd, buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      close(tmp);
-      return -1;
-    }
-    ok = WriteAll(tmp, buffer.data(), static_cast<std::size_t>(got));
-  }
-  if (!ok) {
-    error = std::string("cannot write a temporary file: ") + std::strerror(errno);
-    close(tmp);
-    return -1;
-  }
-  lseek(tmp, 0, SEEK_SET);
-  return tmp;
-}
-
 }  // namespace
 
 std::string ListenSummaryLine(const std::string& name, const audio::ListenSummary& s) {
@@ -94,19 +43,7 @@ audio::ListenResult ListenForCli(const std::string& name, int fd, std::string_vi
   audio::ListenProgress progress;
   if (isatty(STDERR_FILENO)) progress = [&err](int percent) { DrawBar(err, percent); };
 
-  audio::ListenResult result;
-  if (lseek(fd, 0, SEEK_SET) == 0) {
-    result = audio::ListenFd(fd, name, progress);
-  } else {
-    std::string error;
-    const int spooled = SpoolWithHead(fd, head, error);
-    if (spooled < 0) {
-      result.error = name + ": " + error;
-      return result;
-    }
-    result = audio::ListenFd(spooled, name, progress);
-    close(spooled);
-  }
+  const audio::ListenResult result = audio::ListenFd(fd, name, progress, head);
   if (progress) EraseBar(err);
   if (result.readable && result.summary.frames > 0) err << ListenSummaryLine(name, result.summary) << "\n";
   return result;
