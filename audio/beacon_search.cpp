@@ -29,6 +29,8 @@ constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that
 constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
+constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
+constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
 
 double LogI0(double x) {  // log of the modified Bessel function I0 (Abramowitz and Stegun 9.8.1, 9.8.2)
@@ -118,11 +120,18 @@ struct FrameSlots {
 
 }  // namespace
 
-BeaconSearch::BeaconSearch(double rate) : rate_(rate) { edgePower_.assign(kEdgeSegment / 2, 0); }
+BeaconSearch::BeaconSearch(double rate) : rate_(rate), residual_(rate) { edgePower_.assign(kEdgeSegment / 2, 0); }
 
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
 void BeaconSearch::Push(const Complex* z, std::size_t n) {
+  corrected_.clear();
+  residual_.Push(z, n, corrected_);
+  Append(corrected_.data(), corrected_.size());
+}
+
+void BeaconSearch::Append(const Complex* z, std::size_t n) {
+  if (n == 0) return;
   AccumulateEdges(z, n);
   buffer_.insert(buffer_.end(), z, z + n);
   cumulative_.reserve(buffer_.size() + 1);
@@ -135,6 +144,9 @@ void BeaconSearch::Push(const Complex* z, std::size_t n) {
 }
 
 void BeaconSearch::Finish() {
+  corrected_.clear();
+  residual_.Finish(corrected_);
+  Append(corrected_.data(), corrected_.size());
   if (dit_ == 0) {
     if (edgeSegments_ == 0 && edges_.size() > static_cast<std::size_t>(10 * rate_)) {
       edges_.resize(kEdgeSegment, 0);
@@ -396,6 +408,16 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
       share = std::clamp(w1 / (w0 + w1), 0.05, 0.95);
     }
   }
+  // A key-down slot far above the noise says no more than one at kMaxSlotSnr:
+  // on a clean recording the silent slots hold only what the keying's edges
+  // spill over, and a grid a few samples off must not make every slot a
+  // certainty against the rest.
+  double onWeight = 0, onEnergy = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    onWeight += f.on[k];
+    onEnergy += f.on[k] * e[k];
+  }
+  if (onWeight > 1) noise = std::max(noise, onEnergy / onWeight / kMaxSlotSnr);
   f.noise = std::max(noise, 1e-30);
   f.u.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) f.u[k] = e[k] / f.noise;
@@ -465,6 +487,32 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
       }
     }
   }
+}
+
+// Key-down tone power over the noise power in 3 kHz: the mean energy of the
+// decided key-down slots over that of the key-up slots with key-up
+// neighbours (the keying's edges spill into the slots next to them).
+double SnrDb(const FrameSlots& f, const std::vector<char>& known, int last, double rate) {
+  double on = 0, off = 0;
+  int ons = 0, offs = 0;
+  for (int i = 1; i + 1 < last; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!f.seen[k]) continue;
+    const double e = std::norm(f.sums[k]) / f.dit;  // power a sample, times the dit
+    if (known[k]) {
+      on += e;
+      ++ons;
+    } else if (!known[k - 1] && !known[k + 1]) {
+      off += e;
+      ++offs;
+    }
+  }
+  if (ons == 0 || offs == 0) return 0;
+  const double noisePerSample = off / offs, tone = std::max(0.0, on / ons - noisePerSample) / f.dit;
+  if (noisePerSample <= 0) return kMaxSnrDb;
+  // The baseband's noise power per sample spreads over its rate.
+  const double snr = tone / (noisePerSample * 3000 / rate);
+  return std::min(kMaxSnrDb, 10 * std::log10(std::max(1e-6, snr)));
 }
 
 struct GroupDecision {
@@ -689,10 +737,10 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   // Before any decision: the grid on which the slot energies are sharpest.
   // Energy spilt across a slot boundary lowers the sum of the squared slot
   // energies whatever the characters are, so its maximum lies where the slots
-  // sit on the keying. The middle of the frame stays put while the dit changes.
+  // sit on the keying. "HI HI", where the scan put the grid, stays put while
+  // the dit changes: a speed a little off moves the end of the frame by slots.
   {
     const int span = std::min(slots, kGuardSlots + dataOffset + kGroups * 28);
-    const double pivot = 0.5 * span + f.first;
     const auto sharpness = [&](const Lattice& l) {
       double sum = 0;
       for (int i = 0; i < span; ++i) {
@@ -710,7 +758,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
         for (int t = -steps; t <= steps; ++t) {
           Lattice l = lat;
           l.dit += ditSpan * s / steps;
-          l.start += startSpan * t / steps - (l.dit - lat.dit) * pivot;
+          l.start += startSpan * t / steps;
           const double score = sharpness(l);
           if (score > bestScore) {
             bestScore = score;
@@ -720,7 +768,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
       }
       lat = best;
     };
-    search(dit_ * 0.002, dit_ * 0.5, 8);
+    search(dit_ * 0.003, dit_ * 0.5, 8);
     search(dit_ * 0.0003, dit_ * 0.07, 4);
     start = lat.start;
   }
@@ -851,14 +899,12 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     ++heard;
   }
   sure = heard > 0 ? sure / heard : 1.0;
-  double rhoMean = 0;
-  for (int i = 0; i < std::min(slots, last); ++i) rhoMean += f.rho[static_cast<std::size_t>(i)] / std::max(1, std::min(slots, last));
-  const double snrDb = 10 * std::log10(std::max(1e-6, rhoMean / f.dit * rate_ / 3000));
+  const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f sure %.3f snr %.1f dB rho %.2f dit %.3f %s\n", start / rate_,
-                 agree, agreeBounded, hihiOdds, sure, snrDb, rhoMean, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
+                 agree, agreeBounded, hihiOdds, sure, snrDb, lat.dit, line.c_str());
   }
   const bool beacon = agree >= 0.3 || (hihiOdds >= 0.4 && agreeBounded >= 0.45);
   if (!beacon || sure < 0.5) return false;
