@@ -29,6 +29,7 @@ constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that
 constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
+constexpr double kHihiWeight = 0.6;            // how much a "HI HI" that disagrees lowers a frame's agreement
 constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
@@ -871,7 +872,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   const double agreeBounded = agreeOf(d, -4);
   // How well "HI HI" and the silence around it agree slot by slot with what
   // was heard: a start inside another frame's groups rarely matches them all.
-  double hihiOdds = 0;
+  double hihiOdds = 0, hihiBounded = 0;  // the second with each slot's say bounded
   {
     const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
     int counted = 0;
@@ -882,9 +883,11 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
       const int k = i - kGuardSlots;
       const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
       hihiOdds += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
+      hihiBounded += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -4.0, 50.0)));
       ++counted;
     }
     hihiOdds = counted > 0 ? hihiOdds / counted : -1.0;
+    hihiBounded = counted > 0 ? hihiBounded / counted : -1.0;
   }
   const int last = kGuardSlots + dataOffset + d.endSlot;
   // Certainty over the groups that were heard (a frame cut by the end of the
@@ -903,10 +906,12 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
-                 agree, agreeBounded, hihiOdds, sure, snrDb, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
+                 agree, agreeBounded, hihiOdds, hihiBounded, sure, snrDb, lat.dit, line.c_str());
   }
-  const bool beacon = agree >= 0.3 || (hihiOdds >= 0.4 && agreeBounded >= 0.45);
+  // A start inside another frame's groups can agree fairly well with its data
+  // (the search fits groups to whatever it is given) but not with "HI HI".
+  const bool beacon = agree + kHihiWeight * std::min(0.0, hihiBounded) >= 0.3 || (hihiOdds >= 0.4 && agreeBounded >= 0.45);
   if (!beacon || sure < 0.5) return false;
   (void)final;
   endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
