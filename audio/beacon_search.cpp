@@ -24,6 +24,8 @@ constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
+constexpr double kDetectNext = 0.3;            // the same just after a frame, where the next one is due
+constexpr int kExpectSlots = 60;               // how far after a frame's end the next one is due
 constexpr double kNextFrame = 0.5;             // mean log-odds of a "HI HI" that ends the frame before it
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
 constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
@@ -308,7 +310,9 @@ void BeaconSearch::Scan(bool final) {
     const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
     if (need > end) break;
     double contrast = Detection(scanPos_);
-    if (contrast < kDetectContrast) {
+    // Frames follow each other: just after one, the next "HI HI" is looked
+    // at from a weaker correlation on (a fade must not hide it).
+    if (contrast < (scanPos_ < expectUntil_ ? kDetectNext : kDetectContrast)) {
       scanPos_ += step;
       continue;
     }
@@ -322,8 +326,10 @@ void BeaconSearch::Scan(bool final) {
       }
     }
     double frameEnd = 0;
+    if (Debug()) std::fprintf(stderr, "candidate at %.2f s (scan from %.2f s), contrast %.3f\n", best / rate_, scanPos_ / rate_, contrast);
     if (DecodeAt(best, final, frameEnd)) {
       scanPos_ = frameEnd + 2 * dit_;
+      expectUntil_ = frameEnd + kExpectSlots * dit_;
     } else {
       scanPos_ = best + dit_;
     }

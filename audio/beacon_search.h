@@ -59,6 +59,7 @@ class BeaconSearch {
   std::vector<std::complex<double>> cumulative_;  // cumulative_[i] = sum of buffer_[0..i)
   int64_t base_ = 0;  // absolute index of buffer_[0]
   double scanPos_ = 0;
+  double expectUntil_ = -1;  // up to here the next frame is due (samples)
   // Keying speed from the spectrum of the edges of the envelope.
   std::vector<float> edges_;
   std::vector<double> edgePower_;
