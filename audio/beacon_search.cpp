@@ -32,6 +32,7 @@ constexpr double kPrune = 2000;                // log-likelihood below the best 
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
 constexpr double kHihiWeight = 0.6;            // how much a "HI HI" that disagrees lowers a frame's agreement
+constexpr double kLevelSec = 5;                // the key-down level is averaged this far either way (fading is slower)
 constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
@@ -118,6 +119,7 @@ struct FrameSlots {
   std::vector<double> on;     // how likely each slot is key-down, for the estimates
   double noise = 1;           // noise power per sample
   double dit = 1;
+  double rate = 1;            // of the baseband, Hz
   std::vector<double> turn;   // phase turn per slot, locally (residual tone offset)
 };
 
@@ -430,7 +432,7 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
   for (std::size_t k = 0; k < n; ++k) f.u[k] = e[k] / f.noise;
   // The key-down level follows the fading: averaged over the key-down slots nearby.
   f.rho.assign(n, 0);
-  const int w = 40;
+  const int w = std::max(10, static_cast<int>(kLevelSec * f.rate / f.dit));
   std::vector<double> cw(n + 1, 0), cx(n + 1, 0);
   for (std::size_t k = 0; k < n; ++k) {
     cw[k + 1] = cw[k] + f.on[k];
@@ -476,6 +478,10 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
     }
     if (k + 2 < f.sums.size() && f.seen[k] && f.seen[k + 2]) {
       double value = 0;
+      for (std::size_t i = k; i < k + 3; ++i) value += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+      // A dah's phase turns with the residual tone offset, which is only
+      // estimated: the element is key-down either with the fitted turn
+      // (summed coherently) or with a phase of its own in each slot.
       if (coherent && !f.turn.empty()) {
         const double t = f.turn[k + 1];
         const std::complex<double> s = std::complex<double>(f.sums[k]) +
@@ -483,9 +489,7 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
                                        std::complex<double>(f.sums[k + 2]) * std::polar(1.0, -2 * t);
         const double u = std::norm(s) / (3 * f.dit * f.noise);
         const double rho = 3 * f.rho[k + 1];
-        value = LogI0(2 * std::sqrt(rho * u)) - rho;
-      } else {
-        for (std::size_t i = k; i < k + 3; ++i) value += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+        value = AddLog(value, LogI0(2 * std::sqrt(rho * u)) - rho) - std::log(2.0);
       }
       dah[static_cast<std::size_t>(j)] = value;
     } else {
@@ -688,6 +692,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   FrameSlots f;
   const auto fill = [&](const Lattice& l) {
     f.dit = l.dit;
+    f.rate = rate_;
     f.sums.assign(static_cast<std::size_t>(slots), Complex(0, 0));
     f.seen.assign(f.sums.size(), 0);
     for (int i = 0; i < slots; ++i) {
