@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kMinDitSec = 1.2 / 41, kMaxDitSec = 1.2 / 7.5;  // 8-40 WPM with a margin
 constexpr double kLineOverFloor = 8;           // a line of the edge spectrum stands this far above its neighbours
+constexpr double kLineAlone = 16;             // a line this clear needs no harmonic beside it
 constexpr double kLineShare = 0.08;            // and has at least this share of the strongest line
 constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
 constexpr double kLookaheadSec = 600;          // baseband gathered before the speed is fixed
@@ -254,6 +255,12 @@ bool BeaconSearch::EstimateSpeed() {
       bestBin = k;
       best = norm[k];
     }
+  }
+  // At a low SNR the harmonics sink into the noise first: a line that stands
+  // out on its own as the strongest in the range of speeds is taken alone.
+  if (bestBin == 0 && strongest >= kLineAlone && lineBin <= bin(0.5 / kMinDitSec)) {
+    bestBin = lineBin;
+    best = strongest;
   }
   if (bestBin == 0) return false;
   std::size_t k = bestBin;
