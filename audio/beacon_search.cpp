@@ -34,6 +34,9 @@ constexpr double kGroupSure = 0.35;            // group posterior from which its
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
 constexpr double kHihiWeight = 0.6;            // how much a "HI HI" that disagrees lowers a frame's agreement
 constexpr double kLevelSec = 5;                // the key-down level is averaged this far either way (fading is slower)
+constexpr int kPauseSlots = 14;                // slots before "HI HI" that are key-up between frames, at most
+constexpr double kPauseSec = 1.2;              // and at most this long (the pause between frames is longer)
+constexpr double kBeforeWeight = 0.5;          // how much key-down slots in that pause lower a frame's agreement
 constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
@@ -907,6 +910,23 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     hihiOdds = counted > 0 ? hihiOdds / counted : -1.0;
     hihiBounded = counted > 0 ? hihiBounded / counted : -1.0;
   }
+  // Frames are a pause apart: the slots before the guard are key-up as well,
+  // where a start inside a frame has the characters before it.
+  double before = 0;
+  {
+    int counted = 0;
+    const int pause = std::clamp(static_cast<int>(kPauseSec * rate_ / lat.dit), kGuardSlots, kPauseSlots);
+    for (int k = -pause; k < -kGuardSlots; ++k) {
+      const double a = lat.start + k * lat.dit;
+      if (a < static_cast<double>(base_)) continue;
+      const double u = std::norm(SlotSum(a, a + lat.dit)) / (lat.dit * f.noise);
+      const double rho = f.rho[0];
+      const double l = LogI0(2 * std::sqrt(rho * u)) - rho;
+      before += std::log(2.0) - std::log1p(std::exp(-std::clamp(-l, -4.0, 50.0)));
+      ++counted;
+    }
+    before = counted > 0 ? before / counted : std::log(2.0);
+  }
   const int last = kGuardSlots + dataOffset + d.endSlot;
   // Certainty over the groups that were heard (a frame cut by the end of the
   // recording keeps the rest as "??").
@@ -924,12 +944,14 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
-                 agree, agreeBounded, hihiOdds, hihiBounded, sure, snrDb, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f %.3f before %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
+                 agree, agreeBounded, hihiOdds, hihiBounded, before, sure, snrDb, lat.dit, line.c_str());
   }
   // A start inside another frame's groups can agree fairly well with its data
   // (the search fits groups to whatever it is given) but not with "HI HI".
-  const bool beacon = agree + kHihiWeight * std::min(0.0, hihiBounded) >= 0.3 || (hihiOdds >= 0.4 && agreeBounded >= 0.45);
+  const bool beacon =
+      agree + kHihiWeight * std::min(0.0, hihiBounded) + kBeforeWeight * std::min(0.0, before) >= 0.3 ||
+      (hihiOdds >= 0.4 && agreeBounded >= 0.45 && before >= 0);
   if (!beacon || sure < 0.5) return false;
   (void)final;
   endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
