@@ -10,6 +10,7 @@
 #include <limits>
 #include <numeric>
 
+#include "audio/frame_dp.h"
 #include "audio/morse.h"
 
 namespace mrv::audio {
@@ -40,18 +41,6 @@ constexpr double kBeforeWeight = 0.5;          // how much key-down slots in tha
 constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
-
-double LogI0(double x) {  // log of the modified Bessel function I0 (Abramowitz and Stegun 9.8.1, 9.8.2)
-  if (x < 3.75) {
-    double t = x / 3.75;
-    t *= t;
-    return std::log(1 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
-  }
-  const double t = 3.75 / x;
-  return x - 0.5 * std::log(x) +
-         std::log(0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 +
-                  t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
-}
 
 double AddLog(double a, double b) {
   if (a < b) std::swap(a, b);
@@ -484,11 +473,11 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
     const std::size_t k = static_cast<std::size_t>(from + j);
     if (f.seen[k]) {
       const double rho = f.rho[k];
-      dit[static_cast<std::size_t>(j)] = LogI0(2 * std::sqrt(rho * f.u[k])) - rho;
+      dit[static_cast<std::size_t>(j)] = RicianLlr(rho, f.u[k]);
     }
     if (k + 2 < f.sums.size() && f.seen[k] && f.seen[k + 2]) {
       double value = 0;
-      for (std::size_t i = k; i < k + 3; ++i) value += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+      for (std::size_t i = k; i < k + 3; ++i) value += RicianLlr(f.rho[i], f.u[i]);
       // A dah's phase turns with the residual tone offset, which is only
       // estimated: the element is key-down either with the fitted turn
       // (summed coherently) or with a phase of its own in each slot.
@@ -499,12 +488,12 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
                                        std::complex<double>(f.sums[k + 2]) * std::polar(1.0, -2 * t);
         const double u = std::norm(s) / (3 * f.dit * f.noise);
         const double rho = 3 * f.rho[k + 1];
-        value = AddLog(value, LogI0(2 * std::sqrt(rho * u)) - rho) - std::log(2.0);
+        value = AddLog(value, RicianLlr(rho, u)) - std::log(2.0);
       }
       dah[static_cast<std::size_t>(j)] = value;
     } else {
       for (std::size_t i = k; i < std::min(f.sums.size(), k + 3); ++i) {
-        if (f.seen[i]) dah[static_cast<std::size_t>(j)] += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+        if (f.seen[i]) dah[static_cast<std::size_t>(j)] += RicianLlr(f.rho[i], f.u[i]);
       }
     }
   }
@@ -738,7 +727,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     for (int i = 0; i < last; ++i) {
       if (!f.seen[static_cast<std::size_t>(i)]) continue;
       const double rho = f.rho[static_cast<std::size_t>(i)];
-      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const double l = RicianLlr(rho, f.u[static_cast<std::size_t>(i)]);
       const double x = known[static_cast<std::size_t>(i)] ? l : -l;
       sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, floor, 50.0)));
       ++counted;
@@ -807,7 +796,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
         const int index = std::clamp(static_cast<int>(std::lround((a - start) / dit_)) - f.first, 0, slots - 1);
         const double u = std::norm(SlotSum(a, a + dit_)) / (dit_ * f.noise);
         const double rho = f.rho[static_cast<std::size_t>(index)];
-        const double l = LogI0(2 * std::sqrt(rho * u)) - rho;
+        const double l = RicianLlr(rho, u);
         const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
         sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
       }
@@ -900,7 +889,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     for (int i = 0; i < std::min(slots, total); ++i) {
       if (!f.seen[static_cast<std::size_t>(i)]) continue;
       const double rho = f.rho[static_cast<std::size_t>(i)];
-      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const double l = RicianLlr(rho, f.u[static_cast<std::size_t>(i)]);
       const int k = i - kGuardSlots;
       const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
       hihiOdds += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
@@ -921,7 +910,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
       if (a < static_cast<double>(base_)) continue;
       const double u = std::norm(SlotSum(a, a + lat.dit)) / (lat.dit * f.noise);
       const double rho = f.rho[0];
-      const double l = LogI0(2 * std::sqrt(rho * u)) - rho;
+      const double l = RicianLlr(rho, u);
       before += std::log(2.0) - std::log1p(std::exp(-std::clamp(-l, -4.0, 50.0)));
       ++counted;
     }
