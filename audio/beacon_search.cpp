@@ -10,6 +10,7 @@
 #include <limits>
 #include <numeric>
 
+#include "audio/frame_dp.h"
 #include "audio/morse.h"
 
 namespace mrv::audio {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double kMinDitSec = 1.2 / 41, kMaxDitSec = 1.2 / 7.5;  // 8-40 WPM with a margin
 constexpr double kLineOverFloor = 8;           // a line of the edge spectrum stands this far above its neighbours
+constexpr double kLineAlone = 16;             // a line this clear needs no harmonic beside it
 constexpr double kLineShare = 0.08;            // and has at least this share of the strongest line
 constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
 constexpr double kLookaheadSec = 600;          // baseband gathered before the speed is fixed
@@ -24,24 +26,21 @@ constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
+constexpr double kDetectNext = 0.3;            // the same just after a frame, where the next one is due
+constexpr int kExpectSlots = 60;               // how far after a frame's end the next one is due
 constexpr double kNextFrame = 0.5;             // mean log-odds of a "HI HI" that ends the frame before it
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
 constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
+constexpr double kHihiWeight = 0.6;            // how much a "HI HI" that disagrees lowers a frame's agreement
+constexpr double kLevelSec = 5;                // the key-down level is averaged this far either way (fading is slower)
+constexpr int kPauseSlots = 14;                // slots before "HI HI" that are key-up between frames, at most
+constexpr double kPauseSec = 1.2;              // and at most this long (the pause between frames is longer)
+constexpr double kBeforeWeight = 0.5;          // how much key-down slots in that pause lower a frame's agreement
+constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
+constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
-
-double LogI0(double x) {  // log of the modified Bessel function I0 (Abramowitz and Stegun 9.8.1, 9.8.2)
-  if (x < 3.75) {
-    double t = x / 3.75;
-    t *= t;
-    return std::log(1 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
-  }
-  const double t = 3.75 / x;
-  return x - 0.5 * std::log(x) +
-         std::log(0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 +
-                  t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
-}
 
 double AddLog(double a, double b) {
   if (a < b) std::swap(a, b);
@@ -113,16 +112,24 @@ struct FrameSlots {
   std::vector<double> on;     // how likely each slot is key-down, for the estimates
   double noise = 1;           // noise power per sample
   double dit = 1;
+  double rate = 1;            // of the baseband, Hz
   std::vector<double> turn;   // phase turn per slot, locally (residual tone offset)
 };
 
 }  // namespace
 
-BeaconSearch::BeaconSearch(double rate) : rate_(rate) { edgePower_.assign(kEdgeSegment / 2, 0); }
+BeaconSearch::BeaconSearch(double rate) : rate_(rate), residual_(rate) { edgePower_.assign(kEdgeSegment / 2, 0); }
 
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
 void BeaconSearch::Push(const Complex* z, std::size_t n) {
+  corrected_.clear();
+  residual_.Push(z, n, corrected_);
+  Append(corrected_.data(), corrected_.size());
+}
+
+void BeaconSearch::Append(const Complex* z, std::size_t n) {
+  if (n == 0) return;
   AccumulateEdges(z, n);
   buffer_.insert(buffer_.end(), z, z + n);
   cumulative_.reserve(buffer_.size() + 1);
@@ -135,6 +142,9 @@ void BeaconSearch::Push(const Complex* z, std::size_t n) {
 }
 
 void BeaconSearch::Finish() {
+  corrected_.clear();
+  residual_.Finish(corrected_);
+  Append(corrected_.data(), corrected_.size());
   if (dit_ == 0) {
     if (edgeSegments_ == 0 && edges_.size() > static_cast<std::size_t>(10 * rate_)) {
       edges_.resize(kEdgeSegment, 0);
@@ -238,6 +248,12 @@ bool BeaconSearch::EstimateSpeed() {
       best = norm[k];
     }
   }
+  // At a low SNR the harmonics sink into the noise first: a line that stands
+  // out on its own as the strongest in the range of speeds is taken alone.
+  if (bestBin == 0 && strongest >= kLineAlone && lineBin <= bin(0.5 / kMinDitSec)) {
+    bestBin = lineBin;
+    best = strongest;
+  }
   if (bestBin == 0) return false;
   std::size_t k = bestBin;
   for (std::size_t j = bestBin - 1; j <= bestBin + 1; ++j) {
@@ -295,7 +311,9 @@ void BeaconSearch::Scan(bool final) {
     const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
     if (need > end) break;
     double contrast = Detection(scanPos_);
-    if (contrast < kDetectContrast) {
+    // Frames follow each other: just after one, the next "HI HI" is looked
+    // at from a weaker correlation on (a fade must not hide it).
+    if (contrast < (scanPos_ < expectUntil_ ? kDetectNext : kDetectContrast)) {
       scanPos_ += step;
       continue;
     }
@@ -309,8 +327,10 @@ void BeaconSearch::Scan(bool final) {
       }
     }
     double frameEnd = 0;
+    if (Debug()) std::fprintf(stderr, "candidate at %.2f s (scan from %.2f s), contrast %.3f\n", best / rate_, scanPos_ / rate_, contrast);
     if (DecodeAt(best, final, frameEnd)) {
       scanPos_ = frameEnd + 2 * dit_;
+      expectUntil_ = frameEnd + kExpectSlots * dit_;
     } else {
       scanPos_ = best + dit_;
     }
@@ -396,12 +416,22 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
       share = std::clamp(w1 / (w0 + w1), 0.05, 0.95);
     }
   }
+  // A key-down slot far above the noise says no more than one at kMaxSlotSnr:
+  // on a clean recording the silent slots hold only what the keying's edges
+  // spill over, and a grid a few samples off must not make every slot a
+  // certainty against the rest.
+  double onWeight = 0, onEnergy = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    onWeight += f.on[k];
+    onEnergy += f.on[k] * e[k];
+  }
+  if (onWeight > 1) noise = std::max(noise, onEnergy / onWeight / kMaxSlotSnr);
   f.noise = std::max(noise, 1e-30);
   f.u.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) f.u[k] = e[k] / f.noise;
   // The key-down level follows the fading: averaged over the key-down slots nearby.
   f.rho.assign(n, 0);
-  const int w = 40;
+  const int w = std::max(10, static_cast<int>(kLevelSec * f.rate / f.dit));
   std::vector<double> cw(n + 1, 0), cx(n + 1, 0);
   for (std::size_t k = 0; k < n; ++k) {
     cw[k + 1] = cw[k] + f.on[k];
@@ -443,10 +473,14 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
     const std::size_t k = static_cast<std::size_t>(from + j);
     if (f.seen[k]) {
       const double rho = f.rho[k];
-      dit[static_cast<std::size_t>(j)] = LogI0(2 * std::sqrt(rho * f.u[k])) - rho;
+      dit[static_cast<std::size_t>(j)] = RicianLlr(rho, f.u[k]);
     }
     if (k + 2 < f.sums.size() && f.seen[k] && f.seen[k + 2]) {
       double value = 0;
+      for (std::size_t i = k; i < k + 3; ++i) value += RicianLlr(f.rho[i], f.u[i]);
+      // A dah's phase turns with the residual tone offset, which is only
+      // estimated: the element is key-down either with the fitted turn
+      // (summed coherently) or with a phase of its own in each slot.
       if (coherent && !f.turn.empty()) {
         const double t = f.turn[k + 1];
         const std::complex<double> s = std::complex<double>(f.sums[k]) +
@@ -454,17 +488,41 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
                                        std::complex<double>(f.sums[k + 2]) * std::polar(1.0, -2 * t);
         const double u = std::norm(s) / (3 * f.dit * f.noise);
         const double rho = 3 * f.rho[k + 1];
-        value = LogI0(2 * std::sqrt(rho * u)) - rho;
-      } else {
-        for (std::size_t i = k; i < k + 3; ++i) value += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+        value = AddLog(value, RicianLlr(rho, u)) - std::log(2.0);
       }
       dah[static_cast<std::size_t>(j)] = value;
     } else {
       for (std::size_t i = k; i < std::min(f.sums.size(), k + 3); ++i) {
-        if (f.seen[i]) dah[static_cast<std::size_t>(j)] += LogI0(2 * std::sqrt(f.rho[i] * f.u[i])) - f.rho[i];
+        if (f.seen[i]) dah[static_cast<std::size_t>(j)] += RicianLlr(f.rho[i], f.u[i]);
       }
     }
   }
+}
+
+// Key-down tone power over the noise power in 3 kHz: the mean energy of the
+// decided key-down slots over that of the key-up slots with key-up
+// neighbours (the keying's edges spill into the slots next to them).
+double SnrDb(const FrameSlots& f, const std::vector<char>& known, int last, double rate) {
+  double on = 0, off = 0;
+  int ons = 0, offs = 0;
+  for (int i = 1; i + 1 < last; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!f.seen[k]) continue;
+    const double e = std::norm(f.sums[k]) / f.dit;  // power a sample, times the dit
+    if (known[k]) {
+      on += e;
+      ++ons;
+    } else if (!known[k - 1] && !known[k + 1]) {
+      off += e;
+      ++offs;
+    }
+  }
+  if (ons == 0 || offs == 0) return 0;
+  const double noisePerSample = off / offs, tone = std::max(0.0, on / ons - noisePerSample) / f.dit;
+  if (noisePerSample <= 0) return kMaxSnrDb;
+  // The baseband's noise power per sample spreads over its rate.
+  const double snr = tone / (noisePerSample * 3000 / rate);
+  return std::min(kMaxSnrDb, 10 * std::log10(std::max(1e-6, snr)));
 }
 
 struct GroupDecision {
@@ -633,6 +691,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   FrameSlots f;
   const auto fill = [&](const Lattice& l) {
     f.dit = l.dit;
+    f.rate = rate_;
     f.sums.assign(static_cast<std::size_t>(slots), Complex(0, 0));
     f.seen.assign(f.sums.size(), 0);
     for (int i = 0; i < slots; ++i) {
@@ -668,7 +727,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     for (int i = 0; i < last; ++i) {
       if (!f.seen[static_cast<std::size_t>(i)]) continue;
       const double rho = f.rho[static_cast<std::size_t>(i)];
-      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const double l = RicianLlr(rho, f.u[static_cast<std::size_t>(i)]);
       const double x = known[static_cast<std::size_t>(i)] ? l : -l;
       sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(x, floor, 50.0)));
       ++counted;
@@ -689,10 +748,10 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   // Before any decision: the grid on which the slot energies are sharpest.
   // Energy spilt across a slot boundary lowers the sum of the squared slot
   // energies whatever the characters are, so its maximum lies where the slots
-  // sit on the keying. The middle of the frame stays put while the dit changes.
+  // sit on the keying. "HI HI", where the scan put the grid, stays put while
+  // the dit changes: a speed a little off moves the end of the frame by slots.
   {
     const int span = std::min(slots, kGuardSlots + dataOffset + kGroups * 28);
-    const double pivot = 0.5 * span + f.first;
     const auto sharpness = [&](const Lattice& l) {
       double sum = 0;
       for (int i = 0; i < span; ++i) {
@@ -710,7 +769,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
         for (int t = -steps; t <= steps; ++t) {
           Lattice l = lat;
           l.dit += ditSpan * s / steps;
-          l.start += startSpan * t / steps - (l.dit - lat.dit) * pivot;
+          l.start += startSpan * t / steps;
           const double score = sharpness(l);
           if (score > bestScore) {
             bestScore = score;
@@ -720,7 +779,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
       }
       lat = best;
     };
-    search(dit_ * 0.002, dit_ * 0.5, 8);
+    search(dit_ * 0.003, dit_ * 0.5, 8);
     search(dit_ * 0.0003, dit_ * 0.07, 4);
     start = lat.start;
   }
@@ -737,7 +796,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
         const int index = std::clamp(static_cast<int>(std::lround((a - start) / dit_)) - f.first, 0, slots - 1);
         const double u = std::norm(SlotSum(a, a + dit_)) / (dit_ * f.noise);
         const double rho = f.rho[static_cast<std::size_t>(index)];
-        const double l = LogI0(2 * std::sqrt(rho * u)) - rho;
+        const double l = RicianLlr(rho, u);
         const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
         sum += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
       }
@@ -823,20 +882,39 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   const double agreeBounded = agreeOf(d, -4);
   // How well "HI HI" and the silence around it agree slot by slot with what
   // was heard: a start inside another frame's groups rarely matches them all.
-  double hihiOdds = 0;
+  double hihiOdds = 0, hihiBounded = 0;  // the second with each slot's say bounded
   {
     const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
     int counted = 0;
     for (int i = 0; i < std::min(slots, total); ++i) {
       if (!f.seen[static_cast<std::size_t>(i)]) continue;
       const double rho = f.rho[static_cast<std::size_t>(i)];
-      const double l = LogI0(2 * std::sqrt(rho * f.u[static_cast<std::size_t>(i)])) - rho;
+      const double l = RicianLlr(rho, f.u[static_cast<std::size_t>(i)]);
       const int k = i - kGuardSlots;
       const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
       hihiOdds += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
+      hihiBounded += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -4.0, 50.0)));
       ++counted;
     }
     hihiOdds = counted > 0 ? hihiOdds / counted : -1.0;
+    hihiBounded = counted > 0 ? hihiBounded / counted : -1.0;
+  }
+  // Frames are a pause apart: the slots before the guard are key-up as well,
+  // where a start inside a frame has the characters before it.
+  double before = 0;
+  {
+    int counted = 0;
+    const int pause = std::clamp(static_cast<int>(kPauseSec * rate_ / lat.dit), kGuardSlots, kPauseSlots);
+    for (int k = -pause; k < -kGuardSlots; ++k) {
+      const double a = lat.start + k * lat.dit;
+      if (a < static_cast<double>(base_)) continue;
+      const double u = std::norm(SlotSum(a, a + lat.dit)) / (lat.dit * f.noise);
+      const double rho = f.rho[0];
+      const double l = RicianLlr(rho, u);
+      before += std::log(2.0) - std::log1p(std::exp(-std::clamp(-l, -4.0, 50.0)));
+      ++counted;
+    }
+    before = counted > 0 ? before / counted : std::log(2.0);
   }
   const int last = kGuardSlots + dataOffset + d.endSlot;
   // Certainty over the groups that were heard (a frame cut by the end of the
@@ -851,16 +929,18 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     ++heard;
   }
   sure = heard > 0 ? sure / heard : 1.0;
-  double rhoMean = 0;
-  for (int i = 0; i < std::min(slots, last); ++i) rhoMean += f.rho[static_cast<std::size_t>(i)] / std::max(1, std::min(slots, last));
-  const double snrDb = 10 * std::log10(std::max(1e-6, rhoMean / f.dit * rate_ / 3000));
+  const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f sure %.3f snr %.1f dB rho %.2f dit %.3f %s\n", start / rate_,
-                 agree, agreeBounded, hihiOdds, sure, snrDb, rhoMean, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f %.3f before %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
+                 agree, agreeBounded, hihiOdds, hihiBounded, before, sure, snrDb, lat.dit, line.c_str());
   }
-  const bool beacon = agree >= 0.3 || (hihiOdds >= 0.4 && agreeBounded >= 0.45);
+  // A start inside another frame's groups can agree fairly well with its data
+  // (the search fits groups to whatever it is given) but not with "HI HI".
+  const bool beacon =
+      agree + kHihiWeight * std::min(0.0, hihiBounded) + kBeforeWeight * std::min(0.0, before) >= 0.3 ||
+      (hihiOdds >= 0.4 && agreeBounded >= 0.45 && before >= 0);
   if (!beacon || sure < 0.5) return false;
   (void)final;
   endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/residual_tone.h"
+
 namespace mrv::audio {
 
 using Complex = std::complex<float>;
@@ -38,6 +40,7 @@ class BeaconSearch {
     double start = 0;  // absolute sample of slot 0 ("HI HI" begins)
     double dit = 0;    // samples per slot
   };
+  void Append(const Complex* z, std::size_t n);  // corrected baseband
   void AccumulateEdges(const Complex* z, std::size_t n);
   void EdgeSegment();
   bool EstimateSpeed();
@@ -49,11 +52,14 @@ class BeaconSearch {
   int64_t End() const { return base_ + static_cast<int64_t>(buffer_.size()); }
 
   double rate_;
+  ResidualTone residual_;
+  std::vector<Complex> corrected_;
   // Baseband kept for the frames still to be decided.
   std::vector<Complex> buffer_;
   std::vector<std::complex<double>> cumulative_;  // cumulative_[i] = sum of buffer_[0..i)
   int64_t base_ = 0;  // absolute index of buffer_[0]
   double scanPos_ = 0;
+  double expectUntil_ = -1;  // up to here the next frame is due (samples)
   // Keying speed from the spectrum of the edges of the envelope.
   std::vector<float> edges_;
   std::vector<double> edgePower_;

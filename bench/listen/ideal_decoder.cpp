@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <limits>
+
+#include "audio/frame_dp.h"
 
 namespace mrv::bench {
 namespace {
@@ -12,24 +13,8 @@ using mrv::synth::FrameTruth;
 using mrv::synth::Truth;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr int kChars = 46;
-constexpr int kCharGap = 3, kGroupGap = 7;
 constexpr int64_t kTrackStep = 16;  // samples between updates of the known tone
-
-// ln I0(x) for x >= 0 (Abramowitz and Stegun 9.8.1 and 9.8.2).
-double LogBesselI0(double x) {
-  if (x < 3.75) {
-    const double t = (x / 3.75) * (x / 3.75);
-    return std::log(1 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 +
-                                                                              t * (0.0360768 + t * 0.0045813))))));
-  }
-  const double t = 3.75 / x;
-  const double p = 0.39894228 +
-                   t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 +
-                        t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377)))))));
-  return x - 0.5 * std::log(x) + std::log(p);
-}
 
 // Matched-filter output of one dit slot: the slot's samples mixed down with
 // the true tone (one continuous phase over the frame) and summed, with what
@@ -76,72 +61,7 @@ double StretchLikelihood(const std::vector<Slot>& slots, int k, int len, IdealMo
     s += slots[k + i].signal;
     v += slots[k + i].variance;
   }
-  return LogBesselI0(s * std::abs(z) / v) - s * s / (2 * v);
-}
-
-struct Element {
-  int offset, length;  // in slots from the character's start
-};
-
-struct CharShape {
-  char c;
-  std::vector<Element> elements;
-  int length;  // slots from its first element's start to its last element's end
-};
-
-std::vector<CharShape> HexShapes() {
-  std::vector<CharShape> shapes;
-  for (const char* d = kHexDigits; *d; ++d) {
-    CharShape s{*d, {}, 0};
-    for (char e : mrv::synth::MorseCode(*d)) {
-      if (s.length > 0) ++s.length;
-      const int len = e == '-' ? 3 : 1;
-      s.elements.push_back({s.length, len});
-      s.length += len;
-    }
-    shapes.push_back(s);
-  }
-  return shapes;
-}
-
-// Most likely 46 characters that fill the span exactly. dit[k] and dah[k] are
-// the likelihood ratios of a dit or a dah starting at slot k; key-up slots
-// add nothing (every score is relative to all slots key-up).
-std::string BestCharacters(const std::vector<double>& dit, const std::vector<double>& dah) {
-  static const std::vector<CharShape> shapes = HexShapes();
-  const int span = static_cast<int>(dit.size());
-  constexpr double kNone = -std::numeric_limits<double>::infinity();
-  // score[i][e]: best log-likelihood with i characters placed, the i-th ending at slot e.
-  std::vector<std::vector<double>> score(kChars + 1, std::vector<double>(span + 1, kNone));
-  std::vector<std::vector<signed char>> pick(kChars + 1, std::vector<signed char>(span + 1, -1));
-  score[0][0] = 0;
-  for (int i = 0; i < kChars; ++i) {
-    const int gap = i == 0 ? 0 : (i % 2 == 1 ? kCharGap : kGroupGap);
-    for (int e = 0; e <= span; ++e) {
-      if (score[i][e] == kNone) continue;
-      const int start = e + gap;
-      for (size_t c = 0; c < shapes.size(); ++c) {
-        const int end = start + shapes[c].length;
-        if (end > span) continue;
-        double v = score[i][e];
-        for (const Element& el : shapes[c].elements) v += (el.length == 1 ? dit : dah)[start + el.offset];
-        if (v > score[i + 1][end]) {
-          score[i + 1][end] = v;
-          pick[i + 1][end] = static_cast<signed char>(c);
-        }
-      }
-    }
-  }
-  std::string chars(kChars, '?');
-  if (score[kChars][span] == kNone) return chars;
-  int e = span;
-  for (int i = kChars; i > 0; --i) {
-    const CharShape& s = shapes[pick[i][e]];
-    chars[i - 1] = s.c;
-    const int gap = i == 1 ? 0 : (i % 2 == 0 ? kCharGap : kGroupGap);
-    e -= s.length + gap;
-  }
-  return chars;
+  return mrv::audio::LogI0(s * std::abs(z) / v) - s * s / (2 * v);
 }
 
 std::string DecodeFrame(const std::vector<Slot>& slots, IdealMode mode) {
@@ -151,7 +71,7 @@ std::string DecodeFrame(const std::vector<Slot>& slots, IdealMode mode) {
     dit[k] = StretchLikelihood(slots, k, 1, mode);
     if (k + 3 <= span) dah[k] = StretchLikelihood(slots, k, 3, mode);
   }
-  return BestCharacters(dit, dah);
+  return mrv::audio::BestHexCharacters(dit, dah);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ trap 'rm -rf "$TMP"' EXIT
 
 has_part() { [[ " $PARTS " == *" $1 "* ]]; }
 # Notes of the run, one "key<TAB>value" a line; a later line of a key wins, so
-# that a run of some parts keeps the figures of the others.
+# that a run of some parts keeps the figures of the others (a full run starts afresh).
 meta=$OUT/listening-ter.meta
-touch "$meta"
+if [ "$PARTS" = "accuracy noise speed" ]; then : >"$meta"; else touch "$meta"; fi
 note() { printf '%s\t%s\n' "$1" "$2" >>"$meta"; }
 note commit "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- audio || echo '+changes')"
 note machine "$(nproc) cores, load before the run $(cut -d' ' -f1-3 /proc/loadavg)"

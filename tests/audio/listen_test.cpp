@@ -91,6 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanCase{"drift_500hz", 20, 700, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500}),
     [](const testing::TestParamInfo<CleanCase>& info) { return std::string(info.param.name); });
 
+// A clean recording gives every frame, the first one too (its grid is found
+// from a speed not yet refined by any frame), and its SNR reads as high as the
+// estimate goes, not as what the keying's edges leave in the silent slots.
+TEST(CleanRecording, At48kHzGivesEveryFrameAndAHighSnr) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.sampleRate = 48000;
+  p.wpm = 30;
+  p.snrDb = 100;
+  p.seed = 1;
+  const Recording r = Render(dir, 3, p);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+  EXPECT_GE(result.summary.snrDb, 35);
+}
+
 TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames) {
   test::TempDir dir;
   BeaconParams p;
