@@ -577,13 +577,18 @@ const CharLengths& Lengths() {
   return lengths;
 }
 
+// A term this far below the largest is lost in its rounding.
+constexpr double kLost = -40;
+
 // log(sum of exp(x[i])), one exp a term.
 double LogSum(const double* x, int count) {
   double m = kNegInf;
   for (int i = 0; i < count; ++i) m = std::max(m, x[i]);
   if (m == kNegInf) return kNegInf;
   double s = 0;
-  for (int i = 0; i < count; ++i) s += std::exp(x[i] - m);
+  for (int i = 0; i < count; ++i) {
+    if (x[i] - m > kLost) s += std::exp(x[i] - m);
+  }
   return m + std::log(s);
 }
 
@@ -734,11 +739,12 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
         const double bm = beforeMax[static_cast<std::size_t>(i)], am = afterMax[static_cast<std::size_t>(i)];
         if (bm == kNegInf || am == kNegInf) continue;
         const std::size_t row = static_cast<std::size_t>(i) * 16;
+        if (bm + am - top < 2 * kLost) continue;
         const double scale = std::exp(bm + am - top);
         std::array<double, 16> eb, ea;
         for (std::size_t c = 0; c < 16; ++c) {
-          eb[c] = std::exp(before[row + c] - bm);
-          ea[c] = std::exp(after[row + c] - am) * scale;
+          eb[c] = before[row + c] - bm > kLost ? std::exp(before[row + c] - bm) : 0;
+          ea[c] = after[row + c] - am > kLost ? std::exp(after[row + c] - am) * scale : 0;
         }
         for (std::size_t h = 0; h < 16; ++h) {
           for (std::size_t l = 0; l < 16; ++l) acc[h * 16 + l] += eb[h] * ea[l];
