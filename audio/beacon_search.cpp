@@ -278,7 +278,7 @@ bool BeaconSearch::EstimateSpeed() {
   return true;
 }
 
-std::complex<double> CumulativeAt(const std::vector<std::complex<double>>& c, int64_t base, double t) {
+static inline std::complex<double> CumulativeAt(const std::vector<std::complex<double>>& c, int64_t base, double t) {
   const double x = t - static_cast<double>(base);
   const double maxIndex = static_cast<double>(c.size() - 1);
   const double clamped = std::clamp(x, 0.0, maxIndex);
