@@ -267,7 +267,7 @@ bool BeaconSearch::EstimateSpeed() {
   return true;
 }
 
-std::complex<double> CumulativeAt(const std::vector<std::complex<double>>& c, int64_t base, double t) {
+static inline std::complex<double> CumulativeAt(const std::vector<std::complex<double>>& c, int64_t base, double t) {
   const double x = t - static_cast<double>(base);
   const double maxIndex = static_cast<double>(c.size() - 1);
   const double clamped = std::clamp(x, 0.0, maxIndex);
@@ -469,15 +469,17 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
   const int count = n - from;
   dit.assign(static_cast<std::size_t>(std::max(0, count)), 0);
   dah.assign(dit.size(), 0);
+  // Each slot's own log-likelihood ratio, once.
+  std::vector<double> slot(f.sums.size(), 0);
+  for (std::size_t k = static_cast<std::size_t>(std::max(0, from)); k < slot.size(); ++k) {
+    if (f.seen[k]) slot[k] = RicianLlr(f.rho[k], f.u[k]);
+  }
   for (int j = 0; j < count; ++j) {
     const std::size_t k = static_cast<std::size_t>(from + j);
-    if (f.seen[k]) {
-      const double rho = f.rho[k];
-      dit[static_cast<std::size_t>(j)] = RicianLlr(rho, f.u[k]);
-    }
+    if (f.seen[k]) dit[static_cast<std::size_t>(j)] = slot[k];
     if (k + 2 < f.sums.size() && f.seen[k] && f.seen[k + 2]) {
       double value = 0;
-      for (std::size_t i = k; i < k + 3; ++i) value += RicianLlr(f.rho[i], f.u[i]);
+      for (std::size_t i = k; i < k + 3; ++i) value += slot[i];
       // A dah's phase turns with the residual tone offset, which is only
       // estimated: the element is key-down either with the fitted turn
       // (summed coherently) or with a phase of its own in each slot.
@@ -492,9 +494,7 @@ void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, st
       }
       dah[static_cast<std::size_t>(j)] = value;
     } else {
-      for (std::size_t i = k; i < std::min(f.sums.size(), k + 3); ++i) {
-        if (f.seen[i]) dah[static_cast<std::size_t>(j)] += RicianLlr(f.rho[i], f.u[i]);
-      }
+      for (std::size_t i = k; i < std::min(f.sums.size(), k + 3); ++i) dah[static_cast<std::size_t>(j)] += slot[i];
     }
   }
 }
@@ -539,30 +539,91 @@ struct FrameDecision {
   double logZ = 0;
 };
 
+// Where a group's next character or the next group starts depends only on
+// the length of a character in slots, and the hexadecimal characters come in
+// nine lengths: the search sums over the characters of each length first.
+struct CharLengths {
+  int count = 0;                  // distinct lengths
+  std::array<int, 16> slots{};    // each distinct length
+  std::array<double, 16> logCount{};  // log of the number of characters of it
+  std::array<int, 16> of{};       // index of each character's length
+};
+
+const CharLengths& Lengths() {
+  static const CharLengths lengths = [] {
+    CharLengths l;
+    for (std::size_t c = 0; c < 16; ++c) {
+      const int len = CodeSlots(kHexMorse[c].code);
+      int k = 0;
+      while (k < l.count && l.slots[static_cast<std::size_t>(k)] != len) ++k;
+      if (k == l.count) l.slots[static_cast<std::size_t>(l.count++)] = len;
+      l.of[c] = k;
+    }
+    for (std::size_t c = 0; c < 16; ++c) l.logCount[static_cast<std::size_t>(l.of[c])] += 1;
+    for (int k = 0; k < l.count; ++k) l.logCount[static_cast<std::size_t>(k)] = std::log(l.logCount[static_cast<std::size_t>(k)]);
+    return l;
+  }();
+  return lengths;
+}
+
+// A term this far below the largest is lost in its rounding.
+constexpr double kLost = -40;
+
+// log(sum of exp(x[i])), one exp a term.
+double LogSum(const double* x, int count) {
+  double m = kNegInf;
+  for (int i = 0; i < count; ++i) m = std::max(m, x[i]);
+  if (m == kNegInf) return kNegInf;
+  double s = 0;
+  for (int i = 0; i < count; ++i) {
+    if (x[i] - m > kLost) s += std::exp(x[i] - m);
+  }
+  return m + std::log(s);
+}
+
 // Forward-backward over the positions of the 23 groups on the slot grid.
+// A group's log-likelihood is the sum of its two characters' at their slots,
+// so each step goes through the start of the second character: from a
+// group's start to there over the lengths of the first character, from there
+// to the next group's start over those of the second.
 FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<double>& dah) {
   const int n = static_cast<int>(dit.size());
   const auto& groups = Groups();
+  const CharLengths& lengths = Lengths();
+  const int kinds = lengths.count;
+  const int width = n + 2 * kMaxGroupSlots;
+  // A second character can start up to a first character's length and gap
+  // beyond the last group start; beyond what was heard every character is alike (0).
+  const int span = width + kMaxGroupSlots;
+  const auto cell = [](std::vector<double>& v, int i) -> double& { return v[static_cast<std::size_t>(i)]; };
   // Log-likelihood of each character starting at each slot.
-  std::vector<std::vector<double>> chars(16, std::vector<double>(static_cast<std::size_t>(n + kMaxGroupSlots), 0));
+  std::vector<std::vector<double>> chars(16, std::vector<double>(static_cast<std::size_t>(span), 0));
   for (std::size_t c = 0; c < 16; ++c) {
     const std::string_view code = kHexMorse[c].code;
     for (int j = 0; j < n; ++j) {
       double sum = 0;
-      int at = j;
+      int slot = j;
       for (char e : code) {
-        if (at < n) sum += e == '-' ? dah[static_cast<std::size_t>(at)] : dit[static_cast<std::size_t>(at)];
-        at += (e == '-' ? kDahSlots : kDitSlots) + kElementGap;
+        if (slot < n) sum += e == '-' ? dah[static_cast<std::size_t>(slot)] : dit[static_cast<std::size_t>(slot)];
+        slot += (e == '-' ? kDahSlots : kDitSlots) + kElementGap;
       }
       chars[c][static_cast<std::size_t>(j)] = sum;
     }
   }
-  const int width = n + 2 * kMaxGroupSlots;
-  const auto groupLl = [&](int v, int j) {
-    const GroupShape& g = groups[static_cast<std::size_t>(v)];
-    return chars[static_cast<std::size_t>(g.hi)][static_cast<std::size_t>(j)] +
-           chars[static_cast<std::size_t>(g.lo)][static_cast<std::size_t>(std::min(j + g.loOffset, n + kMaxGroupSlots - 1))];
-  };
+  // The same summed over the characters of each length.
+  std::vector<std::vector<double>> byLength(static_cast<std::size_t>(kinds), std::vector<double>(static_cast<std::size_t>(span), kNegInf));
+  for (int j = 0; j < span; ++j) {
+    std::array<double, 16> terms;
+    for (int k = 0; k < kinds; ++k) {
+      int count = 0;
+      for (std::size_t c = 0; c < 16; ++c) {
+        if (lengths.of[c] == k) terms[static_cast<std::size_t>(count++)] = chars[c][static_cast<std::size_t>(j)];
+      }
+      cell(byLength[static_cast<std::size_t>(k)], j) = j < n ? LogSum(terms.data(), count) : lengths.logCount[static_cast<std::size_t>(k)];
+    }
+  }
+  const int shortest = *std::min_element(lengths.slots.begin(), lengths.slots.begin() + kinds);
+  const int longest = *std::max_element(lengths.slots.begin(), lengths.slots.begin() + kinds);
   // What is still to be gained from slot j on, at most: positions that have
   // taken in different amounts of the signal compare fairly with it added.
   std::vector<double> ahead(static_cast<std::size_t>(width) + 1, 0);
@@ -571,22 +632,35 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
   alpha[0][0] = 0;
   std::vector<std::vector<int>> alive(kGroups + 1);
   alive[0] = {0};
+  std::vector<double> second(static_cast<std::size_t>(span), kNegInf);  // at the start of the second character
+  std::array<double, 16> terms;
   for (int g = 0; g < kGroups; ++g) {
+    const auto& live = alive[static_cast<std::size_t>(g)];
+    if (live.empty()) continue;
+    auto& a = alpha[static_cast<std::size_t>(g)];
     auto& next = alpha[static_cast<std::size_t>(g + 1)];
-    for (int j : alive[static_cast<std::size_t>(g)]) {
-      const double a = alpha[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)];
-      if (j >= n) {  // beyond what was heard: every value alike
-        for (int v = 0; v < 256; ++v) {
-          const int to = std::min(width - 1, j + groups[static_cast<std::size_t>(v)].step);
-          next[static_cast<std::size_t>(to)] = AddLog(next[static_cast<std::size_t>(to)], a);
-        }
-        continue;
+    const int lo = live.front(), hi = live.back();
+    const int midLo = lo + shortest + kCharGap, midHi = hi + longest + kCharGap;
+    for (int p = midLo; p <= midHi; ++p) {
+      for (int k = 0; k < kinds; ++k) {
+        const int j = p - lengths.slots[static_cast<std::size_t>(k)] - kCharGap;
+        terms[static_cast<std::size_t>(k)] = j >= lo && j <= hi ? cell(a, j) + cell(byLength[static_cast<std::size_t>(k)], j) : kNegInf;
       }
-      for (int v = 0; v < 256; ++v) {
-        const int to = j + groups[static_cast<std::size_t>(v)].step;
-        next[static_cast<std::size_t>(to)] = AddLog(next[static_cast<std::size_t>(to)], a + groupLl(v, j));
-      }
+      cell(second, p) = LogSum(terms.data(), kinds);
     }
+    // Group starts beyond the grid are all kept at its last slot.
+    std::array<double, 2 * kMaxGroupSlots + 1> tail;
+    int tails = 0;
+    for (int t = midLo + shortest + kWordGap; t <= midHi + longest + kWordGap; ++t) {
+      for (int k = 0; k < kinds; ++k) {
+        const int p = t - lengths.slots[static_cast<std::size_t>(k)] - kWordGap;
+        terms[static_cast<std::size_t>(k)] = p >= midLo && p <= midHi ? cell(second, p) + cell(byLength[static_cast<std::size_t>(k)], p) : kNegInf;
+      }
+      const double value = LogSum(terms.data(), kinds);
+      if (t < width - 1) cell(next, t) = value;
+      else tail[static_cast<std::size_t>(tails++)] = value;
+    }
+    if (tails > 0) cell(next, width - 1) = LogSum(tail.data(), tails);
     double best = kNegInf;
     for (int j = 0; j < width; ++j) best = std::max(best, next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)]);
     for (int j = 0; j < width; ++j) {
@@ -602,27 +676,74 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
     d.logZ = AddLog(d.logZ, alpha[kGroups][static_cast<std::size_t>(j)]);
   }
   d.groups.resize(kGroups);
+  // The posterior of a group's value sums, over the starts of its second
+  // character, what comes before that (first character and all before it)
+  // times what comes after (second character and all after it), in the
+  // linear domain against the largest such product.
+  std::vector<double> before, after, beforeMax, afterMax;
   for (int g = kGroups - 1; g >= 0; --g) {
-    std::array<double, 256> post;
-    post.fill(kNegInf);
-    for (int j : alive[static_cast<std::size_t>(g)]) {
-      const double a = alpha[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)];
-      double b = kNegInf;
-      for (int v = 0; v < 256; ++v) {
-        const int to = std::min(width - 1, j + groups[static_cast<std::size_t>(v)].step);
-        const double after = beta[static_cast<std::size_t>(g + 1)][static_cast<std::size_t>(to)];
-        if (after == kNegInf) continue;
-        const double ll = (j >= n ? 0 : groupLl(v, j)) + after;
-        b = AddLog(b, ll);
-        post[static_cast<std::size_t>(v)] = AddLog(post[static_cast<std::size_t>(v)], a + ll);
-      }
-      beta[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)] = b;
-    }
     GroupDecision& gd = d.groups[static_cast<std::size_t>(g)];
-    double total = kNegInf;
-    for (double p : post) total = AddLog(total, p);
+    const auto& live = alive[static_cast<std::size_t>(g)];
+    auto& a = alpha[static_cast<std::size_t>(g)];
+    auto& b = beta[static_cast<std::size_t>(g)];
+    auto& b1 = beta[static_cast<std::size_t>(g + 1)];
+    const auto afterSecond = [&](int k, int p) {
+      return cell(b1, std::min(width - 1, p + lengths.slots[static_cast<std::size_t>(k)] + kWordGap));
+    };
+    std::array<double, 256> acc{};
+    double top = kNegInf;
+    if (!live.empty()) {
+      const int lo = live.front(), hi = live.back();
+      const int midLo = lo + shortest + kCharGap, midHi = hi + longest + kCharGap;
+      for (int p = midLo; p <= midHi; ++p) {
+        for (int k = 0; k < kinds; ++k) terms[static_cast<std::size_t>(k)] = cell(byLength[static_cast<std::size_t>(k)], p) + afterSecond(k, p);
+        cell(second, p) = LogSum(terms.data(), kinds);
+      }
+      for (int j : live) {
+        for (int k = 0; k < kinds; ++k) {
+          terms[static_cast<std::size_t>(k)] = cell(byLength[static_cast<std::size_t>(k)], j) + cell(second, j + lengths.slots[static_cast<std::size_t>(k)] + kCharGap);
+        }
+        cell(b, j) = LogSum(terms.data(), kinds);
+      }
+      const int count = midHi - midLo + 1;
+      before.assign(static_cast<std::size_t>(count) * 16, kNegInf);
+      after.assign(static_cast<std::size_t>(count) * 16, kNegInf);
+      beforeMax.assign(static_cast<std::size_t>(count), kNegInf);
+      afterMax.assign(static_cast<std::size_t>(count), kNegInf);
+      for (int i = 0; i < count; ++i) {
+        const int p = midLo + i;
+        const std::size_t row = static_cast<std::size_t>(i) * 16;
+        for (std::size_t c = 0; c < 16; ++c) {
+          const int j = p - lengths.slots[static_cast<std::size_t>(lengths.of[c])] - kCharGap;
+          if (j >= lo && j <= hi) before[row + c] = cell(a, j) + chars[c][static_cast<std::size_t>(j)];
+          after[row + c] = chars[c][static_cast<std::size_t>(p)] + afterSecond(lengths.of[c], p);
+          beforeMax[static_cast<std::size_t>(i)] = std::max(beforeMax[static_cast<std::size_t>(i)], before[row + c]);
+          afterMax[static_cast<std::size_t>(i)] = std::max(afterMax[static_cast<std::size_t>(i)], after[row + c]);
+        }
+        if (beforeMax[static_cast<std::size_t>(i)] > kNegInf && afterMax[static_cast<std::size_t>(i)] > kNegInf) {
+          top = std::max(top, beforeMax[static_cast<std::size_t>(i)] + afterMax[static_cast<std::size_t>(i)]);
+        }
+      }
+      for (int i = 0; top > kNegInf && i < count; ++i) {
+        const double bm = beforeMax[static_cast<std::size_t>(i)], am = afterMax[static_cast<std::size_t>(i)];
+        if (bm == kNegInf || am == kNegInf) continue;
+        const std::size_t row = static_cast<std::size_t>(i) * 16;
+        if (bm + am - top < 2 * kLost) continue;
+        const double scale = std::exp(bm + am - top);
+        std::array<double, 16> eb, ea;
+        for (std::size_t c = 0; c < 16; ++c) {
+          eb[c] = before[row + c] - bm > kLost ? std::exp(before[row + c] - bm) : 0;
+          ea[c] = after[row + c] - am > kLost ? std::exp(after[row + c] - am) * scale : 0;
+        }
+        for (std::size_t h = 0; h < 16; ++h) {
+          for (std::size_t l = 0; l < 16; ++l) acc[h * 16 + l] += eb[h] * ea[l];
+        }
+      }
+    }
+    double total = 0;
+    for (double p : acc) total += p;
     for (int v = 0; v < 256; ++v) {
-      const double p = total == kNegInf ? 1.0 / 256 : std::exp(post[static_cast<std::size_t>(v)] - total);
+      const double p = top == kNegInf || total <= 0 ? 1.0 / 256 : acc[static_cast<std::size_t>(v)] / total;
       gd.hiPost[static_cast<std::size_t>(v >> 4)] += p;
       gd.loPost[static_cast<std::size_t>(v & 15)] += p;
       if (p > gd.posterior) {
