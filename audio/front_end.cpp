@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,8 @@ constexpr int kPeaksPerBlock = 6;       // tone candidates kept from each short 
 constexpr double kSurveyHopSec = 1.0;   // one short spectrum a second
 constexpr double kSlackHz = 4;          // track steps always allowed, beyond the drift rate
 constexpr double kJumpDb = 25;          // cost of a step beyond what the drift allows
+constexpr double kGridHz = 3;           // frequency step of the track's search
+constexpr double kNoisePeakDb = 9;      // about where the strongest noise maxima of a short spectrum reach over its median
 constexpr int kSmoothHalf = 4;          // stretches on each side of the track smoothing
 constexpr int kMixerTableBits = 12;     // one period of the mixer's exponential in 4096 steps
 
@@ -252,57 +255,105 @@ void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart) {
   blocks_.push_back(std::move(block));
 }
 
+namespace {
+
+// The path of the tone over a grid of frequencies, one state a grid step: a
+// state earns what the stretch's peak at its frequency stands out beyond the
+// strongest noise maxima, nothing without one, so the path coasts at no cost
+// through stretches without key-down (and through the silence before the
+// first frame, where it takes on the frequency at which the tone appears). A
+// tone earns block after block on a path the drift allows; noise maxima do
+// not line up. A step beyond what the drift allows costs kJumpDb.
+std::vector<double> TonePath(const std::vector<ToneBlock>& blocks, double maxRateHzPerSec, double lowHz, std::size_t bins) {
+  constexpr int8_t kJump = std::numeric_limits<int8_t>::max();
+  const std::size_t n = blocks.size();
+  std::vector<double> score(bins, 0), next(bins), gain(bins);
+  std::vector<int8_t> from(n * bins, 0);
+  std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
+  const auto bin = [&](double hz) { return std::min(bins - 1, static_cast<std::size_t>(std::lround((hz - lowHz) / kGridHz))); };
+  for (std::size_t i = 0; i < n; ++i) {
+    std::fill(gain.begin(), gain.end(), 0.0);
+    for (const TonePeak& p : blocks[i].peaks) {
+      double& g = gain[bin(p.hz)];
+      g = std::max(g, std::min<double>(p.level, 40) - kNoisePeakDb);
+    }
+    if (i == 0) {
+      score = gain;
+      continue;
+    }
+    const double allowed = maxRateHzPerSec * (blocks[i].timeSec - blocks[i - 1].timeSec) + kSlackHz;
+    const int reach = static_cast<int>(std::clamp(std::floor(allowed / kGridHz), 1.0, 100.0));
+    const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+    jumpFrom[i] = best;
+    const double jump = score[best] - kJumpDb;
+    int8_t* back = from.data() + i * bins;
+    for (std::size_t b = 0; b < bins; ++b) {
+      double top = score[b];  // staying wins ties
+      int8_t d = 0;
+      const int lo = -std::min<int>(reach, static_cast<int>(b)), hi = std::min<int>(reach, static_cast<int>(bins - 1 - b));
+      for (int k = lo; k <= hi; ++k) {
+        if (score[b + static_cast<std::size_t>(k)] > top) {
+          top = score[b + static_cast<std::size_t>(k)];
+          d = static_cast<int8_t>(k);
+        }
+      }
+      if (jump > top) {
+        top = jump;
+        d = kJump;
+      }
+      next[b] = top + gain[b];
+      back[b] = d;
+    }
+    score.swap(next);
+  }
+  std::vector<double> path(n);
+  std::size_t b = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+  for (std::size_t i = n; i-- > 0;) {
+    path[i] = lowHz + static_cast<double>(b) * kGridHz;
+    const int8_t d = from[i * bins + b];
+    b = d == kJump ? jumpFrom[i] : static_cast<std::size_t>(static_cast<long>(b) + d);
+  }
+  return path;
+}
+
+}  // namespace
+
 ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSec) {
   const std::size_t n = blocks.size();
   if (n == 0) return;
-  // Viterbi over the candidates of every stretch, plus one state that keeps
-  // the frequency of its predecessor (a stretch without key-down in it). A
-  // candidate's level is its score; a step faster than the drift can move
-  // costs kJumpDb.
-  struct State {
-    double hz = 0, level = 0, score = 0;
-    int from = -1;
-  };
-  std::vector<std::vector<State>> states(n);
+  double lowHz = std::numeric_limits<double>::infinity(), highHz = -lowHz;
+  for (const ToneBlock& block : blocks) {
+    for (const TonePeak& p : block.peaks) {
+      lowHz = std::min<double>(lowHz, p.hz);
+      highHz = std::max<double>(highHz, p.hz);
+    }
+  }
+  if (!(lowHz <= highHz)) lowHz = highHz = 0;
+  const std::size_t bins = static_cast<std::size_t>(std::floor((highHz - lowHz) / kGridHz)) + 1;
+  const std::vector<double> path = TonePath(blocks, maxRateHzPerSec, lowHz, bins);
+  // On the path, a stretch's peak gives the frequency and, by how far it
+  // stands out, the weight of the fit; the tone is heard from the first
+  // stretch of two in a row with a peak on the path to the last such.
+  std::vector<double> hz(path), weight(n, 0);
+  std::vector<bool> heard(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto& peaks = blocks[i].peaks;
-    auto& now = states[i];
-    for (const TonePeak& p : peaks) now.push_back({p.hz, p.level, 0, -1});
-    now.push_back({0, 0, 0, -1});  // keeps the predecessor's frequency
-    if (i == 0) {
-      for (State& st : now) st.score = std::clamp<double>(st.level, 0, 40);
-      now.back().hz = peaks.empty() ? 0 : peaks.front().hz;
-      continue;
+    const TonePeak* on = nullptr;
+    for (const TonePeak& p : blocks[i].peaks) {
+      if (std::abs(p.hz - path[i]) <= kGridHz / 2 + 1e-6 && p.level > kNoisePeakDb && (on == nullptr || p.level > on->level)) on = &p;
     }
-    const auto& before = states[i - 1];
-    const double allowed = maxRateHzPerSec * (blocks[i].timeSec - blocks[i - 1].timeSec) + kSlackHz;
-    for (std::size_t j = 0; j < now.size(); ++j) {
-      const bool keep = j + 1 == now.size();
-      double best = -std::numeric_limits<double>::infinity();
-      for (std::size_t p = 0; p < before.size(); ++p) {
-        const double step = keep ? 0 : std::abs(now[j].hz - before[p].hz);
-        const double sc = before[p].score - (step > allowed ? kJumpDb : 0);
-        if (sc > best) {
-          best = sc;
-          now[j].from = static_cast<int>(p);
-          if (keep) now[j].hz = before[p].hz;
-        }
-      }
-      now[j].score = best + std::clamp<double>(now[j].level, 0, 40);
-    }
-  }
-  std::vector<double> hz(n, 0), weight(n, 0);
-  std::size_t j = 0;
-  for (std::size_t k = 0; k < states[n - 1].size(); ++k) {
-    if (states[n - 1][k].score > states[n - 1][j].score) j = k;
-  }
-  for (std::size_t i = n; i-- > 0;) {
-    const State& st = states[i][j];
-    hz[i] = st.hz;
-    const double over = std::max(0.0, st.level - 6.0);
+    if (on == nullptr) continue;
+    heard[i] = true;
+    hz[i] = on->hz;
+    const double over = std::max(0.0, on->level - 6.0);
     weight[i] = over * over;
-    meanLevel_ += st.level / static_cast<double>(n);
-    j = st.from < 0 ? 0 : static_cast<std::size_t>(st.from);
+    meanLevel_ += on->level / static_cast<double>(n);
+  }
+  std::size_t first = 0, last = n - 1;
+  while (first + 1 < n && !(heard[first] && heard[first + 1])) ++first;
+  while (last > 0 && !(heard[last] && heard[last - 1])) --last;
+  if (first >= last) first = 0, last = n - 1;  // never heard twice in a row
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < first || i > last) weight[i] = 0;
   }
   // Local weighted straight-line fit over the stretches that heard the tone
   // (widened where few did); those far from the first fit are left out of
@@ -344,9 +395,11 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSe
       fitted[i] = value;
     }
   }
+  // Before the tone is heard and after it is gone the track holds its first
+  // and last heard frequency rather than running on a line into the silence.
   for (std::size_t i = 0; i < n; ++i) {
     time_[i] = blocks[i].timeSec;
-    hz_[i] = fitted[i];
+    hz_[i] = fitted[std::clamp(i, first, last)];
     if (std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr) {
       std::fprintf(stderr, "track %.1f s: chosen %.1f Hz (weight %.0f) fitted %.1f Hz\n", time_[i], hz[i], weight[i], hz_[i]);
     }

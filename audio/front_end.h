@@ -121,8 +121,10 @@ class ToneSurvey {
   std::vector<ToneBlock> blocks_;
 };
 
-// The tone frequency over time, found from the survey by a Viterbi search that
-// respects how fast the Doppler residual can move, then smoothed.
+// The tone frequency over time, found from the survey by a Viterbi search over
+// a 3 Hz grid that respects how fast the Doppler residual can move and coasts
+// through stretches without key-down, then smoothed; before the tone is first
+// heard and after it is last heard it holds that frequency.
 class ToneTrack {
  public:
   ToneTrack() = default;

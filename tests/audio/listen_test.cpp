@@ -126,6 +126,30 @@ TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames)
   EXPECT_NEAR(result.summary.snrDb, -6, 2);
 }
 
+// Before the first frame there is only noise, whose strongest maxima wander
+// anywhere in the band: the tone track must not follow them and then miss
+// where the tone begins (these seeds once lost their first frame).
+TEST(NoisyRecording, FirstFrameAfterSilenceIsHeardAtMinus6Db) {
+  for (uint64_t seed : {3, 8, 11, 12}) {
+    SCOPED_TRACE(seed);
+    test::TempDir dir;
+    BeaconParams p;
+    p.wpm = 12;
+    p.sampleRate = 8000;
+    p.snrDb = -6;
+    p.toneHz = 600 + 50 * static_cast<double>(seed);
+    p.driftHzTotal = seed % 2 == 1 ? 400 : -400;
+    p.driftHzPerSecMax = 1;
+    p.fadeDb = 6;
+    p.leadSec = 4;
+    p.seed = seed;
+    const Recording r = Render(dir, 2, p);
+    const ListenResult result = ListenFile(r.path);
+    ASSERT_TRUE(result.readable) << result.error;
+    EXPECT_EQ(result.text, Text(r.lines));
+  }
+}
+
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;
   BeaconParams p;
