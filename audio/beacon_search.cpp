@@ -118,7 +118,9 @@ struct FrameSlots {
 
 }  // namespace
 
-BeaconSearch::BeaconSearch(double rate) : rate_(rate), residual_(rate) { edgePower_.assign(kEdgeSegment / 2, 0); }
+BeaconSearch::BeaconSearch(double rate) : rate_(rate), residual_(rate), edgeFft_(kEdgeSegment) {
+  edgePower_.assign(kEdgeSegment / 2, 0);
+}
 
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
@@ -174,7 +176,6 @@ void BeaconSearch::EdgeSegment() {
   const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
   std::vector<double> s(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) s[i + 1] = s[i] + edges_[i];
-  std::vector<Complex> x(n), y(n);
   double mean = 0;
   std::vector<double> d(n, 0);
   for (std::size_t i = smooth; i + smooth < n; ++i) {
@@ -183,13 +184,12 @@ void BeaconSearch::EdgeSegment() {
     mean += d[i];
   }
   mean /= static_cast<double>(n);
+  Complex* x = edgeFft_.In();
   for (std::size_t i = 0; i < n; ++i) {
     x[i] = Complex(static_cast<float>((d[i] - mean) * liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(n))), 0);
   }
-  fftplan plan = fft_create_plan(static_cast<unsigned>(n), reinterpret_cast<liquid_float_complex*>(x.data()),
-                                 reinterpret_cast<liquid_float_complex*>(y.data()), LIQUID_FFT_FORWARD, 0);
-  fft_execute(plan);
-  fft_destroy_plan(plan);
+  edgeFft_.Execute();
+  const Complex* y = edgeFft_.Out();
   double total = 0;
   for (std::size_t k = 1; k < n / 2; ++k) total += std::norm(y[k]);
   if (total <= 0) return;

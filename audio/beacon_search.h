@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/fft.h"
 #include "audio/residual_tone.h"
 
 namespace mrv::audio {
@@ -63,6 +64,7 @@ class BeaconSearch {
   // Keying speed from the spectrum of the edges of the envelope.
   std::vector<float> edges_;
   std::vector<double> edgePower_;
+  ForwardFft edgeFft_;
   int edgeSegments_ = 0;
   float lastEnvelope_[3] = {0, 0, 0};
   double dit_ = 0;  // samples per dit slot, 0 while unknown

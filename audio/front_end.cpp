@@ -32,6 +32,13 @@ void Dot(float* taps, const Complex* x, unsigned n, Complex* y) {
                     reinterpret_cast<liquid_float_complex*>(y));
 }
 
+// The survey's spectrum size: a power of two covering a third of a second.
+std::size_t SurveySize(double rate) {
+  std::size_t size = 256;
+  while (static_cast<double>(size) < rate / 3) size *= 2;
+  return size;
+}
+
 }  // namespace
 
 template <typename T>
@@ -175,22 +182,14 @@ void ToneMixer::MixDown(const float* x, std::size_t n, double hz, Complex* out) 
   phase_ = phase;
 }
 
-ToneSurvey::ToneSurvey(double rate, double lowHz, double highHz) : rate_(rate) {
-  size_ = 256;
-  while (static_cast<double>(size_) < rate / 3) size_ *= 2;
+ToneSurvey::ToneSurvey(double rate, double lowHz, double highHz) : rate_(rate), size_(SurveySize(rate)), fft_(size_) {
   hop_ = std::max(size_, static_cast<std::size_t>(rate * kSurveyHopSec));
   const double binHz = rate / static_cast<double>(size_);
   lowBin_ = static_cast<std::size_t>(std::max(2.0, std::floor(lowHz / binHz)));
   highBin_ = static_cast<std::size_t>(std::min(static_cast<double>(size_ / 2 - 2), std::ceil(highHz / binHz)));
   window_.resize(size_);
   for (std::size_t i = 0; i < size_; ++i) window_[i] = liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(size_));
-  in_.resize(size_);
-  out_.resize(size_);
-  plan_ = fft_create_plan(static_cast<unsigned>(size_), reinterpret_cast<liquid_float_complex*>(in_.data()),
-                          reinterpret_cast<liquid_float_complex*>(out_.data()), LIQUID_FFT_FORWARD, 0);
 }
-
-ToneSurvey::~ToneSurvey() { fft_destroy_plan(static_cast<fftplan>(plan_)); }
 
 void ToneSurvey::Process(const float* x, std::size_t n) {
   pending_.insert(pending_.end(), x, x + n);
@@ -209,14 +208,16 @@ void ToneSurvey::Analyse(std::size_t at, bool pair) {
   const std::size_t start = at + (hop_ - size_) / 2;
   const float* a = pending_.data() + start;
   const float* b = pair ? a + hop_ : a;
-  for (std::size_t i = 0; i < size_; ++i) in_[i] = Complex(a[i] * window_[i], pair ? b[i] * window_[i] : 0.0f);
-  fft_execute(static_cast<fftplan>(plan_));
+  Complex* in = fft_.In();
+  for (std::size_t i = 0; i < size_; ++i) in[i] = Complex(a[i] * window_[i], pair ? b[i] * window_[i] : 0.0f);
+  fft_.Execute();
+  const Complex* out = fft_.Out();
   // With Z the transform of x + i y: X[k] = (Z[k] + conj Z[-k]) / 2 and
   // Y[k] = (Z[k] - conj Z[-k]) / 2i.
   first_.assign(highBin_ + 2, 0);
   second_.assign(highBin_ + 2, 0);
   for (std::size_t k = lowBin_ - 1; k <= highBin_ + 1; ++k) {
-    const Complex z = out_[k], mirror = std::conj(out_[size_ - k]);
+    const Complex z = out[k], mirror = std::conj(out[size_ - k]);
     first_[k] = 0.25f * std::norm(z + mirror) + 1e-30f;
     second_[k] = 0.25f * std::norm(z - mirror) + 1e-30f;
   }

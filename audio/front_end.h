@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/fft.h"
+
 namespace mrv::audio {
 
 using Complex = std::complex<float>;
@@ -100,9 +102,6 @@ struct ToneBlock {
 class ToneSurvey {
  public:
   ToneSurvey(double rate, double lowHz, double highHz);
-  ~ToneSurvey();
-  ToneSurvey(const ToneSurvey&) = delete;
-  ToneSurvey& operator=(const ToneSurvey&) = delete;
   void Process(const float* x, std::size_t n);
   // The signal has ended: a stretch still waiting for its partner is analysed.
   void Finish();
@@ -115,8 +114,7 @@ class ToneSurvey {
   std::size_t size_, hop_;
   std::size_t lowBin_, highBin_;
   std::vector<float> window_, pending_, first_, second_;
-  std::vector<Complex> in_, out_;
-  void* plan_ = nullptr;
+  ForwardFft fft_;
   long long consumed_ = 0;  // samples before pending_[0]
   std::vector<ToneBlock> blocks_;
 };

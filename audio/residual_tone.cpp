@@ -1,7 +1,5 @@
 #include "audio/residual_tone.h"
 
-#include <liquid/liquid.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -25,15 +23,15 @@ std::size_t PowerOfTwoAtLeast(std::size_t n) {
 ResidualTone::ResidualTone(double rate)
     : rate_(rate),
       block_(PowerOfTwoAtLeast(static_cast<std::size_t>(kBlockSec * rate / 2))),
-      size_(block_ * kPad) {}
+      size_(block_ * kPad),
+      fft_(size_) {}
 
 void ResidualTone::Spectrum(const Complex* z) {
-  std::vector<Complex> in(size_, Complex(0, 0)), out(size_);
-  std::copy(z, z + block_, in.begin());
-  fftplan plan = fft_create_plan(static_cast<unsigned>(size_), reinterpret_cast<liquid_float_complex*>(in.data()),
-                                 reinterpret_cast<liquid_float_complex*>(out.data()), LIQUID_FFT_FORWARD, 0);
-  fft_execute(plan);
-  fft_destroy_plan(plan);
+  Complex* in = fft_.In();
+  std::copy(z, z + block_, in);
+  std::fill(in + block_, in + size_, Complex(0, 0));
+  fft_.Execute();
+  const Complex* out = fft_.Out();
   std::vector<float> power(size_);
   for (std::size_t k = 0; k < size_; ++k) power[k] = std::norm(out[k]);
   spectra_.push_back(std::move(power));

@@ -16,6 +16,8 @@
 #include <deque>
 #include <vector>
 
+#include "audio/fft.h"
+
 namespace mrv::audio {
 
 class ResidualTone {
@@ -35,6 +37,7 @@ class ResidualTone {
 
   double rate_;
   std::size_t block_, size_;
+  ForwardFft fft_;                           // of one block, zero-padded
   std::vector<Complex> pending_;             // samples not yet corrected
   std::deque<std::vector<float>> spectra_;   // power spectra of the last blocks
   std::size_t blocks_ = 0;                   // blocks whose spectrum is taken
