@@ -1,5 +1,6 @@
 // The program's style: the menu bar's "more" icons, read when first drawn,
-// are the base style's own.
+// are the base style's own. The program's pictures, shown from their unpacked
+// copies, are the PNG files' pixels.
 #include <QIcon>
 #include <QImage>
 #include <QStyleFactory>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "shell/ui/program_style.h"
+#include "shell/ui/window_setup.h"
 #include "shell_test_support.h"
 
 namespace mrv::ui {
@@ -39,6 +41,20 @@ TEST(ProgramStyleTest, DeferredExtensionIconsDrawAsTheBaseStylesIcons) {
   // Every other icon comes straight from the base style.
   EXPECT_EQ(style.standardIcon(QStyle::SP_ArrowDown).pixmap(QSize(16, 16)).toImage(),
             base->standardIcon(QStyle::SP_ArrowDown).pixmap(QSize(16, 16)).toImage());
+}
+
+TEST(ResourcePictureTest, UnpackedPicturesAreThePngPictures) {
+  for (const char* name : {"icon", "satellite"}) {
+    SCOPED_TRACE(name);
+    const QString stem = QStringLiteral(":/moruvex2/") + QString::fromLatin1(name);
+    const QImage unpacked = ResourcePicture(stem + QStringLiteral(".pix")).toImage();
+    const QImage png = ResourcePicture(stem + QStringLiteral(".png")).toImage();
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(unpacked.size(), png.size());
+    EXPECT_EQ(unpacked.format(), png.format());
+    EXPECT_EQ(unpacked, png);
+  }
+  EXPECT_TRUE(ResourcePicture(QStringLiteral(":/moruvex2/none.pix")).isNull());
 }
 
 }  // namespace
