@@ -81,12 +81,14 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   Label1 = ui::Control<QLabel>(client, "Label1");
   Combo1 = ui::Control<QComboBox>(client, "Combo1");
 
-  Image1->setPixmap(ui::ResourcePicture(QStringLiteral(":/moruvex2/satellite.png")));
+  Image1->setPixmap(ui::ResourcePicture(QStringLiteral(":/moruvex2/satellite.pix")));
   for (const char* pattern : kPatterns) Combo1->addItem(QString::fromLatin1(pattern));
   Combo1->setInsertPolicy(QComboBox::NoInsert);
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("menuBar"));
+  // The bar's face before its entries, so that it measures them once.
+  ui::SetMenuFace(bar);
   S = bar->addMenu(ProductMenuCaption());
   S->setObjectName(QStringLiteral("S"));
   // Disabled as a widget too: a menu that only its action disables is

@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
 #include "render/fonts.h"
+#include "render/picture_file.h"
 
 namespace mrv::ui {
 
@@ -51,6 +53,13 @@ void CentreOnScreen(QWidget* window) {
 }
 
 QPixmap ResourcePicture(const QString& path) {
+  if (path.endsWith(QLatin1String(".pix"))) {
+    // Stored unpacked and uncompressed: the pixels are copied, not decoded.
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
+    return QPixmap::fromImage(render::UnpackPicture(
+        QByteArrayView(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size()))));
+  }
   // Told the format and kept from guessing it, the reader takes Qt's own PNG
   // reader at once instead of loading every image format plugin to ask it.
   QImageReader reader(path, "png");
@@ -59,7 +68,7 @@ QPixmap ResourcePicture(const QString& path) {
 }
 
 QIcon AppIcon() {
-  static const QIcon icon(ResourcePicture(QStringLiteral(":/moruvex2/icon.png")));
+  static const QIcon icon(ResourcePicture(QStringLiteral(":/moruvex2/icon.pix")));
   return icon;
 }
 

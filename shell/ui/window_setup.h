@@ -28,7 +28,8 @@ void SetOuterSizeTwips(QWidget* window, int width, int height);
 // from the window's outer size; a window larger than the screen gets a negative place.
 void CentreOnScreen(QWidget* window);
 
-// A PNG picture of the program's resources (":/moruvex2/...").
+// A picture of the program's resources: a PNG file (":/moruvex2/....png") or
+// an unpacked one ("....pix", see render/picture_file.h).
 QPixmap ResourcePicture(const QString& path);
 
 // The program's icon: the satellite above the Earth, read once.
