@@ -24,6 +24,7 @@ constexpr double kJumpDb = 25;          // cost of a step beyond what the drift 
 constexpr double kGridHz = 3;           // frequency step of the track's search
 constexpr double kNoisePeakDb = 9;      // about where the strongest noise maxima of a short spectrum reach over its median
 constexpr int kSmoothHalf = 4;          // stretches on each side of the track smoothing
+constexpr std::size_t kHeardSpan = 2;   // stretches within which a peak on the path must recur to count
 constexpr int kMixerTableBits = 12;     // one period of the mixer's exponential in 4096 steps
 
 void Dot(float* taps, const float* x, unsigned n, float* y) { dotprod_rrrf_run4(taps, const_cast<float*>(x), n, y); }
@@ -334,7 +335,11 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSe
   const std::vector<double> path = TonePath(blocks, maxRateHzPerSec, lowHz, bins);
   // On the path, a stretch's peak gives the frequency and, by how far it
   // stands out, the weight of the fit; the tone is heard from the first
-  // stretch of two in a row with a peak on the path to the last such.
+  // stretch with a peak on the path that has another within kHeardSpan
+  // stretches after it, to the last such. A short spectrum sees a third of a
+  // second in every second: at a slow speed it often falls into a pause
+  // (a word gap, the one after "HI HI"), so the first frame's stretches that
+  // hear the tone are seldom next to each other.
   std::vector<double> hz(path), weight(n, 0);
   std::vector<bool> heard(n, false);
   for (std::size_t i = 0; i < n; ++i) {
@@ -350,9 +355,15 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSe
     meanLevel_ += on->level / static_cast<double>(n);
   }
   std::size_t first = 0, last = n - 1;
-  while (first + 1 < n && !(heard[first] && heard[first + 1])) ++first;
-  while (last > 0 && !(heard[last] && heard[last - 1])) --last;
-  if (first >= last) first = 0, last = n - 1;  // never heard twice in a row
+  const auto heardNear = [&](std::size_t i, bool ahead) {
+    for (std::size_t k = 1; k <= kHeardSpan; ++k) {
+      if (ahead ? i + k < n && heard[i + k] : i >= k && heard[i - k]) return true;
+    }
+    return false;
+  };
+  while (first + 1 < n && !(heard[first] && heardNear(first, true))) ++first;
+  while (last > 0 && !(heard[last] && heardNear(last, false))) --last;
+  if (first >= last) first = 0, last = n - 1;  // never heard twice that near
   for (std::size_t i = 0; i < n; ++i) {
     if (i < first || i > last) weight[i] = 0;
   }

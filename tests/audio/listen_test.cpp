@@ -150,6 +150,31 @@ TEST(NoisyRecording, FirstFrameAfterSilenceIsHeardAtMinus6Db) {
   }
 }
 
+// At a slow speed the tone track's short spectra often fall into a pause of
+// the first frame ("HI HI" has long gaps), so the stretches that hear it are
+// seldom next to each other; with the tone drifting fast the track must still
+// follow it from the first frame's start rather than hold where it is first
+// heard twice in a row (these seeds once lost their first frame).
+TEST(NoisyRecording, FirstFrameOfADriftingToneIsHeardAtMinus8Db) {
+  for (uint64_t seed : {15, 18, 28, 32, 39}) {
+    SCOPED_TRACE(seed);
+    test::TempDir dir;
+    BeaconParams p;
+    p.wpm = 12;
+    p.sampleRate = 8000;
+    p.snrDb = -8;
+    p.toneHz = 900 + 40 * static_cast<double>(seed);
+    p.driftHzTotal = seed % 2 == 1 ? 400 : -400;
+    p.driftHzPerSecMax = 2.5;
+    p.fadeDb = 6;
+    p.seed = seed;
+    const Recording r = Render(dir, 2, p);
+    const ListenResult result = ListenFile(r.path);
+    ASSERT_TRUE(result.readable) << result.error;
+    EXPECT_EQ(result.text, Text(r.lines));
+  }
+}
+
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;
   BeaconParams p;
