@@ -317,9 +317,13 @@ void BeaconSearch::Scan(bool final) {
       scanPos_ += step;
       continue;
     }
-    // The best alignment within a few slots.
+    // The best alignment within a few slots. Noise alone can start a look
+    // up to a "HI HI"'s length before the pattern, where only a part of it
+    // overlaps its own shifted copy (its second "HI" on the first): the
+    // look goes on a "HI HI"'s length beyond the best alignment so far.
+    const double reach = (HiHi().size() + kGuardSlots) * dit_;
     double best = scanPos_;
-    for (double s = scanPos_ + step; s < scanPos_ + (HiHi().size() + kGuardSlots) * dit_; s += step) {
+    for (double s = scanPos_ + step; s < best + reach; s += step) {
       const double c = Detection(s);
       if (c > contrast) {
         contrast = c;
