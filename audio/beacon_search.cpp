@@ -34,7 +34,7 @@ constexpr double kPrune = 2000;                // log-likelihood below the best 
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
 constexpr double kCharSure = 0.5;              // else each character needs this posterior
 constexpr double kHihiWeight = 0.6;            // how much a "HI HI" that disagrees lowers a frame's agreement
-constexpr double kLevelSec = 5;                // the key-down level is averaged this far either way (fading is slower)
+constexpr double kLevelSec = 5;                // the key-down level is averaged this far either way, weighted down (fading is slower)
 constexpr int kPauseSlots = 14;                // slots before "HI HI" that are key-up between frames, at most
 constexpr double kPauseSec = 1.2;              // and at most this long (the pause between frames is longer)
 constexpr double kBeforeWeight = 0.5;          // how much key-down slots in that pause lower a frame's agreement
@@ -317,9 +317,13 @@ void BeaconSearch::Scan(bool final) {
       scanPos_ += step;
       continue;
     }
-    // The best alignment within a few slots.
+    // The best alignment within a few slots. Noise alone can start a look
+    // up to a "HI HI"'s length before the pattern, where only a part of it
+    // overlaps its own shifted copy (its second "HI" on the first): the
+    // look goes on a "HI HI"'s length beyond the best alignment so far.
+    const double reach = (HiHi().size() + kGuardSlots) * dit_;
     double best = scanPos_;
-    for (double s = scanPos_ + step; s < scanPos_ + (HiHi().size() + kGuardSlots) * dit_; s += step) {
+    for (double s = scanPos_ + step; s < best + reach; s += step) {
       const double c = Detection(s);
       if (c > contrast) {
         contrast = c;
@@ -429,19 +433,33 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
   f.noise = std::max(noise, 1e-30);
   f.u.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) f.u[k] = e[k] / f.noise;
-  // The key-down level follows the fading: averaged over the key-down slots nearby.
+  // The key-down level follows the fading: averaged over the key-down slots
+  // nearby, weighted down linearly with the distance (a box as long would
+  // flatten a fade that is not much longer, and overstate the level in its
+  // troughs, where key-down slots then read as key-up). A box over half the
+  // reach, twice, is that triangle.
   f.rho.assign(n, 0);
-  const int w = std::max(10, static_cast<int>(kLevelSec * f.rate / f.dit));
-  std::vector<double> cw(n + 1, 0), cx(n + 1, 0);
+  const int half = std::max(5, static_cast<int>(kLevelSec * f.rate / f.dit) / 2);
+  std::vector<double> weight(n), excess(n), c(n + 1);
   for (std::size_t k = 0; k < n; ++k) {
-    cw[k + 1] = cw[k] + f.on[k];
-    cx[k + 1] = cx[k] + f.on[k] * (f.u[k] - 1);
+    weight[k] = f.on[k];
+    excess[k] = f.on[k] * (f.u[k] - 1);
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t lo = k >= static_cast<std::size_t>(w) ? k - w : 0, hi = std::min(n, k + w + 1);
-    const double weight = cw[hi] - cw[lo];
-    f.rho[k] = weight > 2 ? std::max(0.05, (cx[hi] - cx[lo]) / weight) : 0.05;
+  const auto box = [&](std::vector<double>& v) {
+    for (std::size_t k = 0; k < n; ++k) c[k + 1] = c[k] + v[k];
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t lo = k >= static_cast<std::size_t>(half) ? k - half : 0, hi = std::min(n, k + half + 1);
+      v[k] = c[hi] - c[lo];
+    }
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    box(weight);
+    box(excess);
   }
+  // At least two key-down slots' worth of weight, the triangle's peak weight
+  // being 2 * half + 1.
+  const double least = 2.0 * (2 * half + 1);
+  for (std::size_t k = 0; k < n; ++k) f.rho[k] = weight[k] > least ? std::max(0.05, excess[k] / weight[k]) : 0.05;
 }
 
 // Residual tone offset as a phase turn per slot, from neighbouring key-down slots.

@@ -175,6 +175,50 @@ TEST(NoisyRecording, FirstFrameOfADriftingToneIsHeardAtMinus8Db) {
   }
 }
 
+// Noise in the lead can correlate with "HI HI" well enough to start a look
+// a pattern's length before the frame, where the frame's first "HI" under
+// the pattern's second is the best alignment in reach: that frame, 20 slots
+// early, reads an extra group before its data and loses its last (these
+// seeds once did).
+TEST(NoisyRecording, FrameIsPlacedOnItsHiHiNotOnAHalfOverlapBeforeIt) {
+  for (uint64_t seed : {10, 131, 253}) {
+    SCOPED_TRACE(seed);
+    test::TempDir dir;
+    BeaconParams p;
+    p.wpm = 30;
+    p.sampleRate = 8000;
+    p.snrDb = -5;
+    p.fadeDb = 6;
+    p.leadSec = 3;
+    p.seed = seed;
+    const Recording r = Render(dir, 1, p);
+    const ListenResult result = ListenFile(r.path);
+    ASSERT_TRUE(result.readable) << result.error;
+    EXPECT_EQ(result.text, Text(r.lines));
+  }
+}
+
+// A fade of 8 dB every 10 s: the key-down level must follow it into the
+// troughs, or it stands too high there and a dah whose middle slot the noise
+// weakens reads as two dits (B as 5, F as 5: these seeds once did).
+TEST(NoisyRecording, DahsInTheTroughsOfAFastFadeStayDahs) {
+  for (uint64_t seed : {2, 10}) {
+    SCOPED_TRACE(seed);
+    test::TempDir dir;
+    BeaconParams p;
+    p.wpm = 30;
+    p.sampleRate = 8000;
+    p.snrDb = -3;
+    p.fadeDb = 8;
+    p.fadePeriodSec = 10;
+    p.seed = seed;
+    const Recording r = Render(dir, 2, p);
+    const ListenResult result = ListenFile(r.path);
+    ASSERT_TRUE(result.readable) << result.error;
+    EXPECT_EQ(result.text, Text(r.lines));
+  }
+}
+
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;
   BeaconParams p;
