@@ -239,6 +239,26 @@ TEST(NoisyRecording, FrameReadAsRunningOnIsBoundedByTheNextHiHi) {
   EXPECT_EQ(result.text, Text(r.lines));
 }
 
+// A "HI HI" whose first "HI" lies in a trough of the fade correlates best
+// one "HI " late, where its second "HI" meets the pattern's first: that look
+// is refused for its "HI HI", and the frame is found one "HI " earlier (this
+// seed once lost its frame).
+TEST(NoisyRecording, HiHiWithItsFirstHiInAFadeIsFoundOneHiEarlier) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.wpm = 12;
+  p.sampleRate = 8000;
+  p.snrDb = -11;
+  p.fadeDb = 8;
+  p.fadePeriodSec = 12;
+  p.toneHz = 700;
+  p.seed = 95;
+  const Recording r = Render(dir, 2, p);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+}
+
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;
   BeaconParams p;
