@@ -28,7 +28,9 @@ constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
 constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
 constexpr double kDetectNext = 0.3;            // the same just after a frame, where the next one is due
 constexpr int kExpectSlots = 60;               // how far after a frame's end the next one is due
-constexpr double kNextFrame = 0.5;             // mean log-odds of a "HI HI" that ends the frame before it
+constexpr double kNextFrame = 0.4;             // mean log-odds of a "HI HI" that ends the frame before it
+constexpr double kNextContrast = 0.6;          // or its correlation with the pattern
+constexpr int kHiSlots = 20;                   // "HI " with its word gap
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
 constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
 constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
@@ -332,7 +334,28 @@ void BeaconSearch::Scan(bool final) {
     }
     double frameEnd = 0;
     if (Debug()) std::fprintf(stderr, "candidate at %.2f s (scan from %.2f s), contrast %.3f\n", best / rate_, scanPos_ / rate_, contrast);
-    if (DecodeAt(best, final, frameEnd)) {
+    bool found = DecodeAt(best, final, frameEnd);
+    // A "HI HI" whose first "HI" lies in a fade correlates about as well one
+    // "HI " (20 slots) late, where its second "HI" meets the pattern's first
+    // and the data still fits: the look one "HI " earlier.
+    if (!found) {
+      // Not into the frame before (frames are only a pause apart).
+      const double frameBefore = expectUntil_ - (kExpectSlots - 2) * dit_;
+      double back = -1, backContrast = kDetectContrast;
+      for (double s = best - (kHiSlots + 0.5) * dit_; s <= best - (kHiSlots - 0.5) * dit_; s += step) {
+        if (s < static_cast<double>(base_) + kGuardSlots * dit_ || s < frameBefore) continue;
+        const double c = Detection(s);
+        if (c > backContrast) {
+          backContrast = c;
+          back = s;
+        }
+      }
+      if (back > 0) {
+        if (Debug()) std::fprintf(stderr, "look one \"HI \" earlier at %.2f s, contrast %.3f\n", back / rate_, backContrast);
+        found = DecodeAt(back, final, frameEnd);
+      }
+    }
+    if (found) {
       scanPos_ = frameEnd + 2 * dit_;
       expectUntil_ = frameEnd + kExpectSlots * dit_;
     } else {
@@ -943,15 +966,24 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     };
     const double from = start + (dataOffset + kGroups * 12) * dit_;
     const double to = std::min(end - (hihi.size() + kGuardSlots) * dit_, start + (slots - 2 * kGuardSlots) * dit_);
-    double best = kNextFrame, at = -1;
+    double best = kNextFrame, at = -1, sharpest = kNextContrast, sharpestAt = -1;
     for (double s = from; s < to; s += dit_ / 4) {
-      if (Detection(s) < kDetectContrast) continue;
+      const double c = Detection(s);
+      if (c < kDetectContrast) continue;
+      if (c > sharpest) {
+        sharpest = c;
+        sharpestAt = s;
+      }
       const double o = odds(s);
       if (o > best) {
         best = o;
         at = s;
       }
     }
+    // Levels fitted to a frame read wrongly (run on into the next one) can
+    // make the next "HI HI" disagree slot by slot; a clear correlation with
+    // the pattern is still worth a bounded look.
+    if (at < 0) at = sharpestAt;
     if (at > 0) nextLimit = static_cast<int>((at - start) / dit_) + kGuardSlots - 1;
   }
   if (nextLimit < slots) {

@@ -135,7 +135,13 @@ int Accuracy(double wpm, double snr, int frames, uint64_t seed, const std::strin
   for (int file = 0; file * kFramesPerFile < frames; ++file) {
     const PassFile pass = RenderPassFile(wpm, snr, frames, seed, file);
     const Decoded d = DecodeAll(pass.samples, &pass.truth, stem);
-    Add(mine, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.moruvex2)));
+    const Score mineFile = mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.moruvex2));
+    Add(mine, mineFile);
+    // MRV_BENCH_PER_FILE=1: where the errors of a point are, file by file.
+    if (std::getenv("MRV_BENCH_PER_FILE") != nullptr && mineFile.errors > 0) {
+      std::fprintf(stderr, "file %d: %ld of %ld frames, %ld errors\n", file, mineFile.reportedFrames,
+                   mineFile.sentFrames, mineFile.errors);
+    }
     Add(mineShifted, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.moruvex2), true));
     Add(peer, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.multimon)));
     Add(peerShifted, mrv::bench::ScoreFrames(pass.lines, mrv::bench::ParseFrames(d.multimon), true));

@@ -219,6 +219,46 @@ TEST(NoisyRecording, DahsInTheTroughsOfAFastFadeStayDahs) {
   }
 }
 
+// A frame whose first groups lie in a trough of the fade is read at first
+// as running on into the next one; the levels fitted to that read make the
+// next "HI HI" disagree slot by slot, but its clear correlation with the
+// pattern must still bound the frame (this seed once lost its first frame).
+TEST(NoisyRecording, FrameReadAsRunningOnIsBoundedByTheNextHiHi) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.wpm = 12;
+  p.sampleRate = 8000;
+  p.snrDb = -10;
+  p.fadeDb = 8;
+  p.fadePeriodSec = 20;
+  p.toneHz = 700;
+  p.seed = 2;
+  const Recording r = Render(dir, 2, p);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+}
+
+// A "HI HI" whose first "HI" lies in a trough of the fade correlates best
+// one "HI " late, where its second "HI" meets the pattern's first: that look
+// is refused for its "HI HI", and the frame is found one "HI " earlier (this
+// seed once lost its frame).
+TEST(NoisyRecording, HiHiWithItsFirstHiInAFadeIsFoundOneHiEarlier) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.wpm = 12;
+  p.sampleRate = 8000;
+  p.snrDb = -11;
+  p.fadeDb = 8;
+  p.fadePeriodSec = 12;
+  p.toneHz = 700;
+  p.seed = 95;
+  const Recording r = Render(dir, 2, p);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+}
+
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;
   BeaconParams p;
