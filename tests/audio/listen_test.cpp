@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -126,138 +127,111 @@ TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames)
   EXPECT_NEAR(result.summary.snrDb, -6, 2);
 }
 
-// Before the first frame there is only noise, whose strongest maxima wander
-// anywhere in the band: the tone track must not follow them and then miss
-// where the tone begins (these seeds once lost their first frame).
-TEST(NoisyRecording, FirstFrameAfterSilenceIsHeardAtMinus6Db) {
-  for (uint64_t seed : {3, 8, 11, 12}) {
-    SCOPED_TRACE(seed);
-    test::TempDir dir;
-    BeaconParams p;
-    p.wpm = 12;
-    p.sampleRate = 8000;
-    p.snrDb = -6;
-    p.toneHz = 600 + 50 * static_cast<double>(seed);
-    p.driftHzTotal = seed % 2 == 1 ? 400 : -400;
-    p.driftHzPerSecMax = 1;
-    p.fadeDb = 6;
-    p.leadSec = 4;
-    p.seed = seed;
-    const Recording r = Render(dir, 2, p);
-    const ListenResult result = ListenFile(r.path);
-    ASSERT_TRUE(result.readable) << result.error;
-    EXPECT_EQ(result.text, Text(r.lines));
-  }
-}
+// Hard recordings at 8 kHz, each once misread in its own way: every one must
+// give exactly its frames, whatever the seed.
+struct HardCase {
+  const char* name;
+  int frames;
+  std::vector<uint64_t> seeds;
+  BeaconParams (*params)(uint64_t seed);
+};
 
-// At a slow speed the tone track's short spectra often fall into a pause of
-// the first frame ("HI HI" has long gaps), so the stretches that hear it are
-// seldom next to each other; with the tone drifting fast the track must still
-// follow it from the first frame's start rather than hold where it is first
-// heard twice in a row (these seeds once lost their first frame).
-TEST(NoisyRecording, FirstFrameOfADriftingToneIsHeardAtMinus8Db) {
-  for (uint64_t seed : {15, 18, 28, 32, 39}) {
-    SCOPED_TRACE(seed);
-    test::TempDir dir;
-    BeaconParams p;
-    p.wpm = 12;
-    p.sampleRate = 8000;
-    p.snrDb = -8;
-    p.toneHz = 900 + 40 * static_cast<double>(seed);
-    p.driftHzTotal = seed % 2 == 1 ? 400 : -400;
-    p.driftHzPerSecMax = 2.5;
-    p.fadeDb = 6;
-    p.seed = seed;
-    const Recording r = Render(dir, 2, p);
-    const ListenResult result = ListenFile(r.path);
-    ASSERT_TRUE(result.readable) << result.error;
-    EXPECT_EQ(result.text, Text(r.lines));
-  }
-}
-
-// Noise in the lead can correlate with "HI HI" well enough to start a look
-// a pattern's length before the frame, where the frame's first "HI" under
-// the pattern's second is the best alignment in reach: that frame, 20 slots
-// early, reads an extra group before its data and loses its last (these
-// seeds once did).
-TEST(NoisyRecording, FrameIsPlacedOnItsHiHiNotOnAHalfOverlapBeforeIt) {
-  for (uint64_t seed : {10, 131, 253}) {
-    SCOPED_TRACE(seed);
-    test::TempDir dir;
-    BeaconParams p;
-    p.wpm = 30;
-    p.sampleRate = 8000;
-    p.snrDb = -5;
-    p.fadeDb = 6;
-    p.leadSec = 3;
-    p.seed = seed;
-    const Recording r = Render(dir, 1, p);
-    const ListenResult result = ListenFile(r.path);
-    ASSERT_TRUE(result.readable) << result.error;
-    EXPECT_EQ(result.text, Text(r.lines));
-  }
-}
-
-// A fade of 8 dB every 10 s: the key-down level must follow it into the
-// troughs, or it stands too high there and a dah whose middle slot the noise
-// weakens reads as two dits (B as 5, F as 5: these seeds once did).
-TEST(NoisyRecording, DahsInTheTroughsOfAFastFadeStayDahs) {
-  for (uint64_t seed : {2, 10}) {
-    SCOPED_TRACE(seed);
-    test::TempDir dir;
-    BeaconParams p;
-    p.wpm = 30;
-    p.sampleRate = 8000;
-    p.snrDb = -3;
-    p.fadeDb = 8;
-    p.fadePeriodSec = 10;
-    p.seed = seed;
-    const Recording r = Render(dir, 2, p);
-    const ListenResult result = ListenFile(r.path);
-    ASSERT_TRUE(result.readable) << result.error;
-    EXPECT_EQ(result.text, Text(r.lines));
-  }
-}
-
-// A frame whose first groups lie in a trough of the fade is read at first
-// as running on into the next one; the levels fitted to that read make the
-// next "HI HI" disagree slot by slot, but its clear correlation with the
-// pattern must still bound the frame (this seed once lost its first frame).
-TEST(NoisyRecording, FrameReadAsRunningOnIsBoundedByTheNextHiHi) {
-  test::TempDir dir;
+BeaconParams Faded(double wpm, double snrDb, double fadeDb, uint64_t seed) {
   BeaconParams p;
-  p.wpm = 12;
+  p.wpm = wpm;
   p.sampleRate = 8000;
-  p.snrDb = -10;
-  p.fadeDb = 8;
-  p.fadePeriodSec = 20;
-  p.toneHz = 700;
-  p.seed = 2;
-  const Recording r = Render(dir, 2, p);
-  const ListenResult result = ListenFile(r.path);
-  ASSERT_TRUE(result.readable) << result.error;
-  EXPECT_EQ(result.text, Text(r.lines));
+  p.snrDb = snrDb;
+  p.fadeDb = fadeDb;
+  p.seed = seed;
+  return p;
 }
 
-// A "HI HI" whose first "HI" lies in a trough of the fade correlates best
-// one "HI " late, where its second "HI" meets the pattern's first: that look
-// is refused for its "HI HI", and the frame is found one "HI " earlier (this
-// seed once lost its frame).
-TEST(NoisyRecording, HiHiWithItsFirstHiInAFadeIsFoundOneHiEarlier) {
-  test::TempDir dir;
-  BeaconParams p;
-  p.wpm = 12;
-  p.sampleRate = 8000;
-  p.snrDb = -11;
-  p.fadeDb = 8;
-  p.fadePeriodSec = 12;
-  p.toneHz = 700;
-  p.seed = 95;
-  const Recording r = Render(dir, 2, p);
-  const ListenResult result = ListenFile(r.path);
-  ASSERT_TRUE(result.readable) << result.error;
-  EXPECT_EQ(result.text, Text(r.lines));
+const HardCase kHardCases[] = {
+    // Before the first frame there is only noise, whose strongest maxima
+    // wander anywhere in the band: the tone track must not follow them and
+    // then miss where the tone begins.
+    {"FirstFrameAfterSilenceAtMinus6Db", 2, {3, 8, 11, 12},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(12, -6, 6, seed);
+       p.toneHz = 600 + 50 * static_cast<double>(seed);
+       p.driftHzTotal = seed % 2 == 1 ? 400 : -400;
+       p.driftHzPerSecMax = 1;
+       p.leadSec = 4;
+       return p;
+     }},
+    // At a slow speed the tone track's short spectra often fall into a pause
+    // of the first frame ("HI HI" has long gaps), so the stretches that hear
+    // it are seldom next to each other; with the tone drifting fast the track
+    // must still follow it from the first frame's start rather than hold
+    // where it is first heard twice in a row.
+    {"FirstFrameOfADriftingToneAtMinus8Db", 2, {15, 18, 28, 32, 39},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(12, -8, 6, seed);
+       p.toneHz = 900 + 40 * static_cast<double>(seed);
+       p.driftHzTotal = seed % 2 == 1 ? 400 : -400;
+       p.driftHzPerSecMax = 2.5;
+       return p;
+     }},
+    // Noise in the lead can correlate with "HI HI" well enough to start a
+    // look a pattern's length before the frame, where the frame's first "HI"
+    // under the pattern's second is the best alignment in reach: placed there,
+    // 20 slots early, the frame reads an extra group before its data and
+    // loses its last.
+    {"FramePlacedOnItsHiHiNotOnAHalfOverlapBeforeIt", 1, {10, 131, 253},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(30, -5, 6, seed);
+       p.leadSec = 3;
+       return p;
+     }},
+    // A fade of 8 dB every 10 s: the key-down level must follow it into the
+    // troughs, or it stands too high there and a dah whose middle slot the
+    // noise weakens reads as two dits (B as 5, F as 5).
+    {"DahsInTheTroughsOfAFastFadeStayDahs", 2, {2, 10},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(30, -3, 8, seed);
+       p.fadePeriodSec = 10;
+       return p;
+     }},
+    // A frame whose first groups lie in a trough of the fade is read at first
+    // as running on into the next one; the levels fitted to that read make
+    // the next "HI HI" disagree slot by slot, but its clear correlation with
+    // the pattern must still bound the frame.
+    {"FrameReadAsRunningOnIsBoundedByTheNextHiHi", 2, {2},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(12, -10, 8, seed);
+       p.fadePeriodSec = 20;
+       p.toneHz = 700;
+       return p;
+     }},
+    // A "HI HI" whose first "HI" lies in a trough of the fade correlates best
+    // one "HI " late, where its second "HI" meets the pattern's first: that
+    // look is refused for its "HI HI", and the frame is found one "HI "
+    // earlier.
+    {"HiHiWithItsFirstHiInAFadeIsFoundOneHiEarlier", 2, {95},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(12, -11, 8, seed);
+       p.fadePeriodSec = 12;
+       p.toneHz = 700;
+       return p;
+     }},
+};
+
+class HardRecording : public testing::TestWithParam<HardCase> {};
+
+TEST_P(HardRecording, GivesExactlyItsFrames) {
+  const HardCase& c = GetParam();
+  for (uint64_t seed : c.seeds) {
+    SCOPED_TRACE(seed);
+    test::TempDir dir;
+    const Recording r = Render(dir, c.frames, c.params(seed));
+    const ListenResult result = ListenFile(r.path);
+    ASSERT_TRUE(result.readable) << result.error;
+    EXPECT_EQ(result.text, Text(r.lines));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faded, HardRecording, testing::ValuesIn(kHardCases),
+                         [](const testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
 
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;
