@@ -26,7 +26,7 @@ ResidualTone::ResidualTone(double rate)
       size_(block_ * kPad),
       fft_(size_) {}
 
-void ResidualTone::Spectrum(const Complex* z) {
+void ResidualTone::AddBlockPower(const Complex* z) {
   Complex* in = fft_.In();
   std::copy(z, z + block_, in);
   std::fill(in + block_, in + size_, Complex(0, 0));
@@ -87,7 +87,7 @@ void ResidualTone::Push(const Complex* z, std::size_t n, std::vector<Complex>& o
       // The spectra kept are of the blocks before, at and after the oldest.
       Correct(block_, out);
     } else if (taken < have) {
-      Spectrum(pending_.data() + taken * block_);
+      AddBlockPower(pending_.data() + taken * block_);
     } else {
       break;
     }

@@ -32,7 +32,7 @@ class ResidualTone {
   double OffsetHz() const { return offsetHz_; }  // the offset mixed away last
 
  private:
-  void Spectrum(const Complex* z);  // of one block, appended to spectra_
+  void AddBlockPower(const Complex* z);  // the power spectrum of one block, appended to spectra_
   void Correct(std::size_t n, std::vector<Complex>& out);  // the oldest n pending samples
 
   double rate_;
