@@ -77,26 +77,6 @@ const std::vector<char>& HiHi() {
 
 int HiHiDataOffset() { return static_cast<int>(HiHi().size()) + kWordGap; }
 
-struct GroupShape {
-  int hi, lo;    // character indices into kHexMorse
-  int loOffset;  // slots from the group's start to its second character
-  int step;      // slots from the group's start to the next group's start
-};
-
-const std::array<GroupShape, 256>& Groups() {
-  static const std::array<GroupShape, 256> groups = [] {
-    std::array<GroupShape, 256> g{};
-    for (int v = 0; v < 256; ++v) {
-      const int hi = v >> 4, lo = v & 15;
-      const int hiLen = CodeSlots(kHexMorse[static_cast<std::size_t>(hi)].code);
-      const int loLen = CodeSlots(kHexMorse[static_cast<std::size_t>(lo)].code);
-      g[static_cast<std::size_t>(v)] = {hi, lo, hiLen + kCharGap, hiLen + kCharGap + loLen + kWordGap};
-    }
-    return g;
-  }();
-  return groups;
-}
-
 // MRV_LISTEN_DEBUG set in the environment: the speed and every frame looked
 // at (where, how well it agrees, what it reads) on standard error.
 bool Debug() {
@@ -629,7 +609,6 @@ double LogSum(const double* x, int count) {
 // to the next group's start over those of the second.
 FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<double>& dah) {
   const int n = static_cast<int>(dit.size());
-  const auto& groups = Groups();
   const CharLengths& lengths = Lengths();
   const int kinds = lengths.count;
   const int width = n + 2 * kMaxGroupSlots;
@@ -798,15 +777,14 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
   int at = 0;
   d.slots.assign(static_cast<std::size_t>(width), 0);
   for (const GroupDecision& gd : d.groups) {
-    const GroupShape& g = groups[static_cast<std::size_t>(gd.value)];
     std::vector<char> s;
-    AppendCode(kHexMorse[static_cast<std::size_t>(g.hi)].code, s);
+    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value >> 4)].code, s);
     s.insert(s.end(), kCharGap, 0);
-    AppendCode(kHexMorse[static_cast<std::size_t>(g.lo)].code, s);
+    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value & 15)].code, s);
     for (std::size_t i = 0; i < s.size() && at + static_cast<int>(i) < width; ++i) d.slots[static_cast<std::size_t>(at) + i] = s[i];
     d.starts.push_back(at);
     d.endSlot = at + static_cast<int>(s.size());
-    at += g.step;
+    at += static_cast<int>(s.size()) + kWordGap;
   }
   return d;
 }

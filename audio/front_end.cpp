@@ -409,10 +409,11 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSe
   }
   // Before the tone is heard and after it is gone the track holds its first
   // and last heard frequency rather than running on a line into the silence.
+  const bool show = std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     time_[i] = blocks[i].timeSec;
     hz_[i] = fitted[std::clamp(i, first, last)];
-    if (std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr) {
+    if (show) {
       std::fprintf(stderr, "track %.1f s: chosen %.1f Hz (weight %.0f) fitted %.1f Hz\n", time_[i], hz[i], weight[i], hz_[i]);
     }
   }
