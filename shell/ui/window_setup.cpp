@@ -1,7 +1,6 @@
 #include "shell/ui/window_setup.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPixmap>
 #include <QResource>
 #include <QScreen>
@@ -53,18 +52,11 @@ void CentreOnScreen(QWidget* window) {
 }
 
 QPixmap ResourcePicture(const QString& path) {
-  if (path.endsWith(QLatin1String(".pix"))) {
-    // Stored unpacked and uncompressed: the pixels are copied, not decoded.
-    const QResource resource(path);
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
-    return QPixmap::fromImage(render::UnpackPicture(
-        QByteArrayView(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size()))));
-  }
-  // Told the format and kept from guessing it, the reader takes Qt's own PNG
-  // reader at once instead of loading every image format plugin to ask it.
-  QImageReader reader(path, "png");
-  reader.setAutoDetectImageFormat(false);
-  return QPixmap::fromImage(reader.read());
+  // Stored unpacked and uncompressed: the pixels are copied, not decoded.
+  const QResource resource(path);
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
+  return QPixmap::fromImage(render::UnpackPicture(
+      QByteArrayView(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size()))));
 }
 
 QIcon AppIcon() {

@@ -28,8 +28,8 @@ void SetOuterSizeTwips(QWidget* window, int width, int height);
 // from the window's outer size; a window larger than the screen gets a negative place.
 void CentreOnScreen(QWidget* window);
 
-// A picture of the program's resources: a PNG file (":/moruvex2/....png") or
-// an unpacked one ("....pix", see render/picture_file.h).
+// A picture of the program's resources, unpacked (":/moruvex2/....pix", see
+// render/picture_file.h); a null picture when there is none at that path.
 QPixmap ResourcePicture(const QString& path);
 
 // The program's icon: the satellite above the Earth, read once.

@@ -3,6 +3,7 @@
 // copies, are the PNG files' pixels.
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QStyleFactory>
 
 #include <memory>
@@ -48,7 +49,8 @@ TEST(ResourcePictureTest, UnpackedPicturesAreThePngPictures) {
     SCOPED_TRACE(name);
     const QString stem = QStringLiteral(":/moruvex2/") + QString::fromLatin1(name);
     const QImage unpacked = ResourcePicture(stem + QStringLiteral(".pix")).toImage();
-    const QImage png = ResourcePicture(stem + QStringLiteral(".png")).toImage();
+    const QString source = QStringLiteral(MRV_RESOURCES_DIR "/") + QString::fromLatin1(name) + QStringLiteral(".png");
+    const QImage png = QPixmap::fromImage(QImage(source, "png")).toImage();
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(unpacked.size(), png.size());
     EXPECT_EQ(unpacked.format(), png.format());
