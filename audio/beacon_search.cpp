@@ -106,7 +106,9 @@ BeaconSearch::BeaconSearch(double rate) : rate_(rate), residual_(rate), edgeFft_
 
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
-void BeaconSearch::Push(const Complex* z, std::size_t n) {
+void BeaconSearch::Push(const Complex* z, const uint8_t* heard, std::size_t n) {
+  // Samples not heard are taken as key-up for now.
+  (void)heard;
   corrected_.clear();
   residual_.Push(z, n, corrected_);
   Append(corrected_.data(), corrected_.size());
@@ -1093,7 +1095,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
   if (!beacon || sure < 0.5) return false;
   (void)final;
   endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
-  frames_.push_back({line, undecided, lat.start / rate_, snrDb});
+  frames_.push_back({line, undecided, lat.start / rate_, snrDb, endSample / rate_, agree});
   // One speed per recording: the frames heard so far tell it best.
   ditSum_ += lat.dit;
   ++ditFrames_;

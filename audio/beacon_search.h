@@ -23,13 +23,18 @@ struct HeardFrame {
   int undecided = 0;   // characters written as "?"
   double startSec = 0; // where its "HI HI" begins
   double snrDb = 0;    // key-down tone power over the noise power in 3 kHz
+  double endSec = 0;   // where its last group ends
+  double score = 0;    // how much better "a frame lies here" explains its extent than "no frame" (log odds)
 };
 
 class BeaconSearch {
  public:
   explicit BeaconSearch(double rate);  // rate of the baseband in Hz
   // Appends baseband samples; frames whose whole extent is at hand are decided.
-  void Push(const Complex* z, std::size_t n);
+  // heard[i] == 0 marks a sample that carries nothing of the receiver (the
+  // recording held digital silence there); heard may be null: all are heard.
+  void Push(const Complex* z, const uint8_t* heard, std::size_t n);
+  void Push(const Complex* z, std::size_t n) { Push(z, nullptr, n); }
   // The recording has ended: the rest is decided (a frame cut by the end keeps
   // "??" for the groups that were not heard).
   void Finish();
