@@ -343,7 +343,14 @@ TEST(LooksLikeRecording, KnowsRecordingsByTheirFirstBytes) {
       {"fLaC\x00\x00\x00\x22", true},
       {"OggS\x00\x02", true},
       {std::string("FORM\x00\x00\x10\x00" "AIFFCOMM", 16), true},
+      {"\xFF\xFB\x90\x64", true},  // an MPEG audio frame without an ID3 tag
       {"HI HI 00 11 22", false},
+      // Every byte-order mark begins a text, whatever follows it (FF FE is also an MPEG frame sync).
+      {"\xEF\xBB\xBFHI HI", false},
+      {std::string("\xFF\xFEH\0I\0 \0", 8), false},
+      {std::string("\xFE\xFF\0H\0I\0 ", 8), false},
+      {std::string("\xFF\xFE\0\0H\0\0\0", 8), false},
+      {std::string("\0\0\xFE\xFF\0\0\0H", 8), false},
       {"RIFF", false},
       {"", false},
       {"hello", false},

@@ -10,6 +10,7 @@
 #include "tests/support/sample_lines.h"
 #include "tests/support/store_values.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf16.h"
 
 namespace mrv {
 namespace {
@@ -56,12 +57,15 @@ TEST_F(CliReport, EveryFileFormGivesTheSameReport) {
       {"lf.txt", kSampleLine1 + "\n" + kSampleLine2 + "\n" + kSampleLine3 + "\n"},
       {"cr.txt", kSampleLine1 + "\r" + kSampleLine2 + "\r" + kSampleLine3},
       {"bom.txt", "\xEF\xBB\xBF" + crlf},
+      {"utf16le.txt", test::Utf16WithMark(crlf, true)},
+      {"utf16be.txt", test::Utf16WithMark(crlf, false)},
       {"lower.txt", lower},
   };
   for (const auto& [name, bytes] : forms) {
     const test::ProcessResult result = Cli({"report", dir.Write(name, bytes)});
     EXPECT_EQ(result.status, 0) << name;
     EXPECT_EQ(result.out, expected) << name;
+    EXPECT_EQ(result.err, "") << name;
   }
 }
 

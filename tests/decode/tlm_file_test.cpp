@@ -8,6 +8,7 @@
 #include "decode/tlm_file.h"
 #include "tests/support/sample_lines.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf16.h"
 
 namespace mrv {
 namespace {
@@ -68,24 +69,10 @@ TEST(ReadTlmFile, LineEndsEncodingsAndCaseReadAlike) {
   }
 }
 
-std::string Utf16(const std::string& ascii, bool littleEndian) {
-  std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
-  for (char c : ascii) {
-    if (littleEndian) {
-      out += c;
-      out += '\0';
-    } else {
-      out += '\0';
-      out += c;
-    }
-  }
-  return out;
-}
-
 TEST(ReadTlmFile, Utf16FilesWithByteOrderMarkAreRead) {
   for (bool little : {true, false}) {
     TelemetryStore store;
-    const TlmReadResult result = ReadAndConvert(store, Utf16(kSampleLine1 + "\r\n" + kSampleLine1 + "\r\n", little));
+    const TlmReadResult result = ReadAndConvert(store, test::Utf16WithMark(kSampleLine1 + "\r\n" + kSampleLine1 + "\r\n", little));
     EXPECT_EQ(result.rawText, kSampleLine1 + "\r\n" + kSampleLine1 + "\r\n");
     EXPECT_EQ(store.DataLines, 2);
     ExpectSampleRow(store, 1);

@@ -22,6 +22,7 @@
 #include "shell/mrv_opsv.h"
 #include "shell_test_support.h"
 #include "tests/support/recordings.h"
+#include "tests/support/utf16.h"
 
 namespace mrv::testing {
 namespace {
@@ -194,6 +195,37 @@ TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(ReadBytes(Path(QStringLiteral("frames.txt"))), received.toLatin1());
   ui.Restart();
+}
+
+// A typed file that begins with a byte-order mark is telemetry, never taken
+// for a recording (FF FE is also the frame sync of an MPEG audio stream).
+TEST_F(ListenRoadTest, TypedFilesWithAByteOrderMarkAreDecodedNotListenedTo) {
+  const QString report = TypedReport();
+  const std::string typed = received.toStdString();
+  const std::pair<QString, std::string> files[] = {
+      {QStringLiteral("utf8.txt"), "\xEF\xBB\xBF" + typed},
+      {QStringLiteral("utf16le.txt"), test::Utf16WithMark(typed, true)},
+      {QStringLiteral("utf16be.txt"), test::Utf16WithMark(typed, false)},
+  };
+  Watch watch(*main);
+  Script script(ui);
+  // Each file in turn, "戻る" from its results back to the chooser.
+  for (const auto& [name, bytes] : files) {
+    WriteBytes(Path(name), QByteArray::fromStdString(bytes));
+    script.Then<MrvOpSv>([&name](MrvOpSv& c) {
+      c.NowFile->setText(name);
+      c.OkFile->click();
+    });
+    script.Then<MrvDecd>([&](MrvDecd& r) {
+      EXPECT_EQ(r.Report(), report) << name.toStdString();
+      r.NoFile->click();
+    });
+  }
+  script.Then<MrvOpSv>([](MrvOpSv& c) { c.NoFile->click(); });
+  main->OpenComd->click();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(ui.beeps, 0);
+  EXPECT_FALSE(watch.texts.count(QStringLiteral("録音を読み取っています…")));
 }
 
 }  // namespace
