@@ -22,8 +22,6 @@ bool Fail(QString* reason, const QString& text) {
   return false;
 }
 
-bool FailErrno(QString* reason, int error) { return Fail(reason, QString::fromLocal8Bit(std::strerror(error))); }
-
 // What a save writes to: the file a name finally stands for, and that file's
 // state when it exists.
 struct Target {
@@ -37,37 +35,53 @@ QByteArray FolderOf(const QByteArray& path) {
   return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
+// Whether the system would follow `link` (its lstat) in `folder` with links
+// protected: in a folder that is sticky and that anyone may write (/tmp), a
+// link is followed only for its own owner or the folder's. Anyone may plant
+// a link there, so following it for anyone else (root above all) would write
+// wherever the planter chose. The rule is applied here because the links are
+// read one by one (readlink), where the system's own protection never acts.
+bool MayFollow(const struct stat& link, const QByteArray& folder) {
+  struct stat where {};
+  if (::stat(folder.constData(), &where) != 0) return false;
+  const bool shared = (where.st_mode & S_ISVTX) != 0 && (where.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == where.st_uid || link.st_uid == ::geteuid();
+}
+
+QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 // Follows the links of `name` one at a time, at most kMostLinks of them, to a
 // regular file or to a name that does not exist yet in a folder that does.
-// A loop, a link into a missing folder and anything but a regular file fail
-// with errno set (ENOTSUP stands for "not a regular file").
-std::optional<Target> Resolve(const QByteArray& name) {
+// A loop, a link into a missing folder, a link that MayFollow refuses and
+// anything but a regular file fail, with `why` set.
+std::optional<Target> Resolve(const QByteArray& name, QString& why) {
+  const auto refuse = [&why](const QString& text) -> std::optional<Target> {
+    why = text;
+    return std::nullopt;
+  };
   QByteArray path = name;
   for (int links = 0; links <= kMostLinks; ++links) {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) {
-      if (errno != ENOENT) return std::nullopt;
+      if (errno != ENOENT) return refuse(ErrnoText(errno));
       struct stat folder {};
-      if (::stat(FolderOf(path).constData(), &folder) != 0) return std::nullopt;
-      if (!S_ISDIR(folder.st_mode)) {
-        errno = ENOTDIR;
-        return std::nullopt;
-      }
+      if (::stat(FolderOf(path).constData(), &folder) != 0) return refuse(ErrnoText(errno));
+      if (!S_ISDIR(folder.st_mode)) return refuse(ErrnoText(ENOTDIR));
       return Target{path, std::nullopt};
     }
     if (S_ISREG(info.st_mode)) return Target{path, info};
-    if (!S_ISLNK(info.st_mode)) {
-      errno = ENOTSUP;
-      return std::nullopt;
+    // Putting a new file in the place of a device or a pipe would destroy it.
+    if (!S_ISLNK(info.st_mode)) return refuse(QStringLiteral("not a regular file"));
+    if (!MayFollow(info, FolderOf(path))) {
+      return refuse(ErrnoText(EACCES) + QStringLiteral(" (a link that another user made in a shared folder)"));
     }
     char link[PATH_MAX];
     const ssize_t size = ::readlink(path.constData(), link, sizeof link);
-    if (size < 0) return std::nullopt;
+    if (size < 0) return refuse(ErrnoText(errno));
     const QByteArray to(link, size);
     path = to.startsWith('/') ? to : FolderOf(path) + '/' + to;
   }
-  errno = ELOOP;
-  return std::nullopt;
+  return refuse(ErrnoText(ELOOP));
 }
 
 // Whether the mode bits of `file` let this process write it. Root may write
@@ -86,25 +100,24 @@ bool ModeAllowsWriting(const struct stat& file) {
 }
 
 // The new file takes the owner and group of the old one where the process
-// may give them, then its mode (after the owner: a change of owner clears the
-// set-user-ID bit).
+// may give them, then its mode without the set-user-ID and set-group-ID bits,
+// as cp drops them: new contents must not run with the rights of the old
+// file's owner (and root's save would otherwise give a program another
+// user's rights by the owner it keeps).
 void KeepOwnerAndMode(int fd, const struct stat& old) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
     [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   }
-  [[maybe_unused]] const int mode = ::fchmod(fd, old.st_mode & 07777);
+  [[maybe_unused]] const int mode = ::fchmod(fd, old.st_mode & 07777 & ~mode_t{S_ISUID | S_ISGID});
 }
 
 }  // namespace
 
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
-  const std::optional<Target> target = Resolve(QFile::encodeName(path));
-  if (!target) {
-    // Putting a new file in the place of a device or a pipe would destroy it.
-    if (errno == ENOTSUP) return Fail(reason, QStringLiteral("not a regular file"));
-    return FailErrno(reason, errno);
-  }
-  if (target->existing && !ModeAllowsWriting(*target->existing)) return FailErrno(reason, EACCES);
+  QString why;
+  const std::optional<Target> target = Resolve(QFile::encodeName(path), why);
+  if (!target) return Fail(reason, why);
+  if (target->existing && !ModeAllowsWriting(*target->existing)) return Fail(reason, ErrnoText(EACCES));
 
   QSaveFile file(QFile::decodeName(target->path));
   if (!file.open(QIODevice::WriteOnly)) return Fail(reason, file.errorString());

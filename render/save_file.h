@@ -9,12 +9,15 @@ namespace mrv::render {
 // Writes `bytes` into the file at `path`: beside it first, and into its place
 // only when every byte is on disk. A link is followed (a bounded number of
 // times) and the file it leads to is written; the link stays. A full disk, a
-// missing folder, a link loop, a link into a missing folder, a file whose mode
-// forbids writing (for root: a file that nobody may write) or anything but a
-// regular file (a device, a pipe, a folder) fails and leaves what was there as
-// it was. A file saved over keeps its mode and, where the process may give
-// them, its owner and group. On failure returns false and, when `reason` is
-// given, sets it to why.
+// missing folder, a link loop, a link into a missing folder, a link in a
+// sticky folder that anyone may write (/tmp) owned by neither the caller nor
+// the folder's owner (as the system's protection of links refuses it), a file
+// whose mode forbids writing (for root: a file that nobody may write) or
+// anything but a regular file (a device, a pipe, a folder) fails and leaves
+// what was there as it was. A file saved over keeps its mode less the
+// set-user-ID and set-group-ID bits and, where the process may give them, its
+// owner and group. On failure returns false and, when `reason` is given, sets
+// it to why.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 }  // namespace mrv::render

@@ -110,39 +110,93 @@ TEST(SaveFileAtomically, LinksAreFollowedAndNeverReplaced) {
   EXPECT_FALSE(fs::exists(d / "missing-folder"));
 }
 
+// The mode stays, but for the set-user-ID and set-group-ID bits: the new
+// contents must not run with the old file's rights.
 TEST(SaveFileAtomically, SavingOverAFileKeepsItsModeAndRefusesAProtectedOne) {
   test::TempDir dir;
-  const std::pair<mode_t, bool> cases[] = {{0640, true}, {0600, true}, {0664, true}, {0444, false}, {0400, false}};
-  for (const auto& [mode, saved] : cases) {
+  struct Case {
+    mode_t before;
+    bool saved;
+    mode_t after;
+  } const cases[] = {
+      {0640, true, 0640}, {0600, true, 0600}, {0664, true, 0664}, {0444, false, 0444}, {0400, false, 0400},
+      {04755, true, 0755}, {02750, true, 0750}, {06770, true, 0770}, {01644, true, 01644},
+  };
+  for (const Case& c : cases) {
     const std::string path = dir.Write("file.txt", "old contents");
-    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.before), 0);
     QString reason;
-    EXPECT_EQ(Save(path, "new", &reason), saved) << std::oct << mode;
-    EXPECT_EQ(test::ReadAll(path), saved ? "new" : "old contents") << std::oct << mode;
-    if (!saved) {
+    EXPECT_EQ(Save(path, "new", &reason), c.saved) << std::oct << c.before;
+    EXPECT_EQ(test::ReadAll(path), c.saved ? "new" : "old contents") << std::oct << c.before;
+    if (!c.saved) {
       EXPECT_EQ(reason, "Permission denied");
     }
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << c.before;
     chmod(path.c_str(), 0600);
     fs::remove(path);
   }
 }
 
-TEST(SaveFileAtomically, RootKeepsTheOwnerAndGroupOfTheFile) {
+TEST(SaveFileAtomically, RootKeepsTheOwnerAndGroupOfTheFileButNotItsSetUserId) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   test::TempDir dir;
-  const std::string path = dir.Write("theirs.txt", "old contents");
-  ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
-  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-  ASSERT_TRUE(Save(path, "new"));
-  struct stat info {};
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, 4321u);
-  EXPECT_EQ(info.st_gid, 4322u);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
-  EXPECT_EQ(test::ReadAll(path), "new");
+  const std::pair<mode_t, mode_t> modes[] = {{0644, 0644}, {04755, 0755}, {06755, 0755}};
+  for (const auto& [before, after] : modes) {
+    const std::string path = dir.Write("theirs.txt", "old contents");
+    ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(chmod(path.c_str(), before), 0);
+    ASSERT_TRUE(Save(path, "new"));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+    EXPECT_EQ(info.st_mode & 07777, after) << std::oct << before;
+    EXPECT_EQ(test::ReadAll(path), "new");
+  }
+}
+
+// A link in a sticky folder that anyone may write (as /tmp) is followed only
+// for its owner or the folder's, as the system does with its links
+// protected: root saving to a name another user planted there never writes
+// where the link points.
+TEST(SaveFileAtomically, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may make a link of another user";
+  test::TempDir dir;
+  const fs::path victim = dir.Write("victim.txt", "old contents");
+  constexpr uid_t kOther = 4321;
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  } const cases[] = {
+      {"sticky, anyone may write, the link another user's", 01777, 0, kOther, false},
+      {"the same, the folder that user's too", 01777, kOther, kOther, true},
+      {"the same, the link the caller's", 01777, 0, 0, true},
+      {"anyone may write, not sticky", 0777, 0, kOther, true},
+      {"sticky, only its group may write", 01775, 0, kOther, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir.path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    const fs::path link = folder / "report.txt";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    ASSERT_TRUE(Save(victim, "old contents"));
+
+    QString reason;
+    EXPECT_EQ(Save(link, "new", &reason), c.followed) << c.what << ": " << reason.toStdString();
+    EXPECT_EQ(test::ReadAll(victim), c.followed ? "new" : "old contents") << c.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    if (!c.followed) {
+      EXPECT_EQ(reason.toStdString(), "Permission denied (a link that another user made in a shared folder)");
+    }
+    fs::remove_all(folder);
+  }
 }
 
 }  // namespace
