@@ -40,7 +40,8 @@ int ExitStatus(const DecodeResult& result);
 
 // One line on `err` naming the frames that hold groups that are not two
 // hexadecimal digits, one naming the lines that were not decoded and why;
-// nothing when the file was read whole and clean.
-void PrintReadNotes(const std::string& path, const DecodeResult& result, int dataLines, std::ostream& err);
+// nothing when the file was read whole and clean. `path` as given ("-":
+// standard input).
+void PrintReadNotes(const std::string& path, const DecodeResult& result, std::ostream& err);
 
 }  // namespace mrv::cli

@@ -26,7 +26,7 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (ExitStatus(result) != kExitOk) status = kExitFailed;
     if (!std::exchange(headerWritten, true)) out << CsvHeader();
-    PrintReadNotes(path, result, store.DataLines, err);
+    PrintReadNotes(path, result, err);
     std::string rows;
     AppendCsvRows(rows, path, store, result);
     out << rows;

@@ -26,7 +26,7 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
   TelemetryStore store;
   DecodeResult result;
   if (!DecodeForCli(store, path, err, result)) return kExitFailed;
-  PrintReadNotes(path, result, store.DataLines, err);
+  PrintReadNotes(path, result, err);
   if (!sjis) {
     out << result.report;
     return ExitStatus(result);

@@ -50,7 +50,9 @@ InputFile::~InputFile() {
   if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
-std::string InputFile::DisplayName() const { return name_ == "-" ? "standard input" : name_; }
+std::string DisplayNameOf(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+std::string InputFile::DisplayName() const { return DisplayNameOf(name_); }
 
 std::string_view InputFile::Peek(std::size_t size) {
   while (ahead_.size() - aheadUsed_ < size) {

@@ -30,6 +30,9 @@
 
 namespace mrv::cli {
 
+// A name of the command line as messages show it: "-" is "standard input".
+std::string DisplayNameOf(const std::string& name);
+
 class InputFile final : public ByteSource {
  public:
   // Opens `name` ("-": standard input) for reading. A folder fails with EISDIR.

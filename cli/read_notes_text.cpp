@@ -1,27 +1,29 @@
+#include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "cli.h"
 #include "decode/read_notes.h"
+#include "input.h"
 
 namespace mrv::cli {
 
 namespace {
 
-std::string Counted(int count, const char* one, const char* many) {
+std::string Counted(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string LineSpan(int first, int count) {
+std::string LineSpan(std::int64_t first, std::int64_t count) {
   if (count == 1) return "line " + std::to_string(first);
   return "lines " + std::to_string(first) + " to " + std::to_string(first + count - 1);
 }
 
 }  // namespace
 
-void PrintReadNotes(const std::string& path, const DecodeResult& result, int dataLines, std::ostream& err) {
-  const ReadNotes notes = MakeReadNotes(result.rawText, result.frames, dataLines);
-  const std::string head = "moruvex2-cli: " + path + ": ";
+void PrintReadNotes(const std::string& path, const DecodeResult& result, std::ostream& err) {
+  const ReadNotes notes = MakeReadNotes(result.rawText, result.frames, result.lines);
+  const std::string head = "moruvex2-cli: " + DisplayNameOf(path) + ": ";
   if (!notes.framesWithBadGroups.empty()) {
     std::string line = head + "groups that are not two hexadecimal digits:";
     const char* separator = " frame ";

@@ -20,6 +20,7 @@ DecodeResult DecodeRead(TelemetryStore& store, TlmReadResult read, ProgressSink&
   DecodeResult result;
   result.opened = read.opened;
   result.readError = read.readError;
+  result.lines = read.lines;
   ConvertTlmBytes(store);
   if (read.headRefused || !CheckTlmHead(read.rawText)) {
     // Refused: nothing of the file stays in the tables.

@@ -5,6 +5,7 @@
 // ProgressSink, which also lets the windows' events run.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ struct DecodeResult {
   std::string rawText;       // every line read with CR LF; empty after a refusal
   std::string report;        // empty after a refusal, else one block per frame
   int frames = 0;            // decoded frames (DataLast + 1 when accepted)
+  std::int64_t lines = 0;    // lines read, however many (DataLines stops at 32767)
   int invalidTokens[kRows] = {};  // per frame: tokens that are not two hex digits
 };
 

@@ -39,7 +39,7 @@ void NoteGroups(std::string_view line, LineNote& note) {
 
 }  // namespace
 
-ReadNotes MakeReadNotes(std::string_view rawText, int frames, int dataLines) {
+ReadNotes MakeReadNotes(std::string_view rawText, int frames, std::int64_t lines) {
   ReadNotes notes;
   const bool stopped = frames < kRows;  // decoding ended at a short line, not at the 50th
   for (std::size_t at = 0; at < rawText.size();) {
@@ -61,7 +61,7 @@ ReadNotes MakeReadNotes(std::string_view rawText, int frames, int dataLines) {
       if (index == frames) notes.stopEmpty = note.empty;
     }
   }
-  notes.notDecoded = std::max(0, dataLines - frames);
+  notes.notDecoded = std::max<std::int64_t>(0, lines - frames);
   if (notes.notDecoded > 0) {
     notes.firstNotDecoded = frames + 1;
     notes.why = stopped ? LineState::StopLine : LineState::Beyond50;

@@ -6,6 +6,7 @@
 // tells them on standard error.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct LineNote {
 
 struct ReadNotes {
   std::vector<LineNote> lines;  // one per line of the raw text
-  int notDecoded = 0;           // lines read but not decoded
+  std::int64_t notDecoded = 0;  // lines read but not decoded
   int firstNotDecoded = 0;      // its line number (from 1), 0 when every line was decoded
   LineState why = LineState::Decoded;  // StopLine or Beyond50 when lines were left
   bool stopEmpty = false;       // the line that ended the decoding is empty
@@ -46,7 +47,8 @@ struct ReadNotes {
 
 // The notes of an accepted read: `rawText` as the decoder gives it (every line
 // followed by CR LF), `frames` the number of decoded frames (the first lines)
-// and `dataLines` the number of lines read. A refused file has no notes.
-ReadNotes MakeReadNotes(std::string_view rawText, int frames, int dataLines);
+// and `lines` the number of lines read (the decode result's count, not
+// DataLines, which stops at 32767). A refused file has no notes.
+ReadNotes MakeReadNotes(std::string_view rawText, int frames, std::int64_t lines);
 
 }  // namespace mrv

@@ -145,6 +145,7 @@ class LineSplitter {
     lineChars_ = 0;
     if (row_ < kRows) StoreTokens(row_++);
     if (lines_ < kMaxDataLines) ++lines_;
+    ++result_.lines;
     head_.clear();
     inLine_ = false;
   }

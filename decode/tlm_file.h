@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ struct TlmReadResult {
   // "…").
   std::string rawText;
   bool opened = false;     // the file could be opened
+  // Every line read, however many: DataLines, a 16-bit count, stops at 32767.
+  std::int64_t lines = 0;
   int readError = 0;       // errno of a read that failed (the reading ended there), else 0
   bool headRefused = false;  // the first line failed CheckTlmHead; the rest was not read
   int invalidTokens[kRows] = {};  // per row: telemetry tokens (columns 2-24) that
@@ -52,7 +55,8 @@ class FdSource final : public ByteSource {
 // Reads the file at `path` (UTF-8 path). Lines end at CR LF, a lone CR or a
 // lone LF. A UTF-8 byte-order mark is skipped; a UTF-16 byte-order mark makes
 // the file read as UTF-16; otherwise the bytes are read as UTF-8 and invalid
-// sequences become U+FFFD. Sets DataLines (at most 32767) and the tokens of
+// sequences become U+FFFD. Sets DataLines (at most 32767; the result's
+// `lines` counts on) and the tokens of
 // rows 0 to 49 of TlmByte. A first line that is not telemetry stops the
 // reading at once, so that a large binary file is refused in bounded memory.
 // Only a regular file is read: the name of a FIFO, a device or a socket is

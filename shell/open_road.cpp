@@ -44,7 +44,7 @@ void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvD
     if (owner && wasEnabled) owner->setEnabled(true);
   }
   results.SetRawText(ui::FromUtf8(result.rawText),
-                     MakeReadNotes(result.rawText, result.frames, context.store.DataLines));
+                     MakeReadNotes(result.rawText, result.frames, result.lines));
   results.SetReport(ui::FromUtf8(result.report));
   results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
 }

@@ -113,6 +113,9 @@ TEST_F(CliReport, WhatWasNotReadIsToldOnStandardError) {
       {"short-line.txt", kSampleLine1 + "\r\nHI\r\n",
        "1 line not decoded (line 2): line 2 has fewer than 4 characters, and decoding stops there\n"},
       {"sixty.txt", sixty, "10 lines not decoded (lines 51 to 60): only the first 50 lines are decoded\n"},
+      // Past the decoder's 16-bit line counter (32767).
+      {"fifty-thousand.txt", sixty + std::string(50000 - 60, '\n'),
+       "49950 lines not decoded (lines 51 to 50000): only the first 50 lines are decoded\n"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.Write(c.name, c.bytes);
@@ -129,6 +132,9 @@ TEST_F(CliReport, WhatWasNotReadIsToldOnStandardError) {
     EXPECT_EQ(csv.err, expected) << c.name;
     EXPECT_EQ(csv.out.find("moruvex2-cli"), std::string::npos) << c.name;
   }
+  // Standard input is named as the other messages name it.
+  const test::ProcessResult piped = test::RunProcess(MRV_CLI, {"report", "-"}, dir.Write("piped.txt", sixty));
+  EXPECT_EQ(piped.err, "moruvex2-cli: standard input: 10 lines not decoded (lines 51 to 60): only the first 50 lines are decoded\n");
 }
 
 TEST_F(CliReport, RefusedAndUnreadableFilesExitOne) {

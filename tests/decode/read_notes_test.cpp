@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ ReadNotes NotesOf(const std::string& bytes) {
   NoProgress progress;
   const DecodeResult result = DecodeTlmBytes(store, bytes, progress);
   EXPECT_TRUE(result.accepted);
-  return MakeReadNotes(result.rawText, result.frames, store.DataLines);
+  return MakeReadNotes(result.rawText, result.frames, result.lines);
 }
 
 std::vector<LineState> States(const ReadNotes& notes) {
@@ -120,6 +121,24 @@ TEST(ReadNotes, LinesNotDecodedSayWhy) {
         EXPECT_EQ(line.BadCount(), 0) << c.what;
       }
     }
+  }
+}
+
+// DataLines is a 16-bit count and stops at 32767; the lines not decoded are
+// counted on, so that a large file is not told as having 32767 lines.
+TEST(ReadNotes, LinesPastTheSixteenBitCountAreCountedToo) {
+  for (const std::int64_t lines : {32767, 32768, 50000}) {
+    std::string bytes = Lines(std::vector<std::string>(50, kSampleLine2));
+    for (std::int64_t i = 50; i < lines; ++i) bytes += "x\r\n";
+    TelemetryStore store;
+    NoProgress progress;
+    const DecodeResult result = DecodeTlmBytes(store, bytes, progress);
+    EXPECT_EQ(store.DataLines, 32767) << lines;
+    EXPECT_EQ(result.lines, lines);
+    const ReadNotes notes = MakeReadNotes(result.rawText, result.frames, result.lines);
+    EXPECT_EQ(notes.notDecoded, lines - 50);
+    EXPECT_EQ(notes.firstNotDecoded, 51) << lines;
+    EXPECT_EQ(notes.why, LineState::Beyond50) << lines;
   }
 }
 
