@@ -39,6 +39,7 @@
 #include "shell/open_problem.h"
 #include "shell/shell_context.h"
 #include "shell/ui/program_style.h"
+#include "shell/ui/qt_translations.h"
 #include "shell/ui/qt_ui.h"
 #include "shell/ui/window_setup.h"
 
@@ -347,6 +348,7 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName(QStringLiteral("moruvex2"));
   mrv::ui::InstallProgramStyle();
+  mrv::ui::InstallQtTranslations();
   QApplication::setWindowIcon(mrv::ui::AppIcon());
   // Texts that no window gives a face of its own (the file type box's list,
   // tool tips) take the program's face too, at the file type box's size, so
