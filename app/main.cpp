@@ -36,8 +36,10 @@
 #include "mrv_version.h"
 #include "render/fonts.h"
 #include "shell/mrv_cntr.h"
+#include "shell/open_problem.h"
 #include "shell/shell_context.h"
 #include "shell/ui/program_style.h"
+#include "shell/ui/qt_translations.h"
 #include "shell/ui/qt_ui.h"
 #include "shell/ui/window_setup.h"
 
@@ -328,17 +330,6 @@ std::optional<std::string> FileArgument(int argc, char** argv) {
   return files[0];
 }
 
-// Why `path` cannot be read, or nothing when it can.
-std::optional<std::string> Unreadable(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,14 +341,14 @@ int main(int argc, char** argv) {
   // Qt has taken its own options (-platform, -display, ...) out of argv.
   const std::optional<std::string> file = FileArgument(argc, argv);
   if (file) {
-    // The decode refuses it as it refuses any file it cannot read; the
-    // terminal, if any, learns why.
-    if (const std::optional<std::string> why = Unreadable(*file)) {
-      std::fprintf(stderr, "moruvex2: cannot open %s: %s\n", ShellWord(*file).c_str(), why->c_str());
+    // The window names the file and the reason; so does the terminal, if any.
+    if (const std::optional<int> error = mrv::OpenError(QFile::decodeName(file->c_str()))) {
+      std::fprintf(stderr, "moruvex2: cannot open %s: %s\n", ShellWord(*file).c_str(), std::strerror(*error));
     }
   }
   QApplication::setApplicationName(QStringLiteral("moruvex2"));
   mrv::ui::InstallProgramStyle();
+  mrv::ui::InstallQtTranslations();
   QApplication::setWindowIcon(mrv::ui::AppIcon());
   // Texts that no window gives a face of its own (the file type box's list,
   // tool tips) take the program's face too, at the file type box's size, so

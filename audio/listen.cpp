@@ -33,6 +33,9 @@ constexpr int kTrackUpdate = 32;              // samples between updates of the 
 constexpr int kFirstPassShare = 40;           // percent of the progress for the first pass
 constexpr std::size_t kStoreInMemory = 1 << 21;  // intermediate samples kept in memory (8 MiB), the rest on disk
 
+// Thrown by Progress when its caller asks to stop; Listen ends with it.
+struct Stopped {};
+
 class Progress {
  public:
   Progress(const ListenProgress& report, int64_t frames) : report_(report), frames_(std::max<int64_t>(frames, 1)) {}
@@ -42,7 +45,7 @@ class Progress {
     const int percent = from + static_cast<int>(share * (to - from));
     if (percent != last_) {
       last_ = percent;
-      report_(percent);
+      if (!report_(percent)) throw Stopped{};
     }
   }
 
@@ -168,7 +171,7 @@ double BasebandRate(const Chain& chain) {
   return chain.intermediate / factor;
 }
 
-ListenResult Listen(SoundSource& source, const ListenProgress& report) {
+ListenResult ListenThrough(SoundSource& source, const ListenProgress& report) {
   ListenResult result;
   result.readable = true;
   Progress progress(report, source.FramesHint());
@@ -199,6 +202,18 @@ ListenResult Listen(SoundSource& source, const ListenProgress& report) {
   }
   if (report) report(100);
   return result;
+}
+
+// The listening, ended early when the progress asks to stop.
+ListenResult Listen(SoundSource& source, const ListenProgress& report) {
+  try {
+    return ListenThrough(source, report);
+  } catch (const Stopped&) {
+    ListenResult stopped;
+    stopped.readable = true;
+    stopped.stopped = true;
+    return stopped;
+  }
 }
 
 ListenResult Unreadable(const std::string& name, const std::string& why) {

@@ -26,13 +26,16 @@ struct ListenSummary {
 
 struct ListenResult {
   bool readable = false;  // the recording could be read (frames may still be none)
+  bool stopped = false;   // the progress asked to stop: readable, and nothing heard is kept
   std::string error;      // why it could not be read, when !readable
   std::string text;       // the telemetry text, CR LF lines; empty when no frame was heard
   ListenSummary summary;
 };
 
-// Called now and then with how far the listening is, 0..100. May be empty.
-using ListenProgress = std::function<void(int percent)>;
+// Called now and then with how far the listening is, 0..100; returns whether
+// to go on. False stops the listening soon after: the result then holds no
+// text and says that it was stopped. May be empty.
+using ListenProgress = std::function<bool(int percent)>;
 
 // Listens to the recording at path (WAV, FLAC, OGG/Vorbis and whatever else
 // libsndfile reads; any sample rate from 4 kHz, any sample type, channels mixed).

@@ -134,8 +134,7 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
 
   const PlotPlatform platform;
   render::ImageCanvas canvas(size);
-  DrawGraphFrame(canvas, n);
-  DrawGraphCurve(canvas, *item, n, store);
+  DrawLineGraph(canvas, *item, n, store);
   QString reason;
   if (!render::WriteBmpFile(canvas.Picture(), QFile::decodeName(QByteArray::fromStdString(output)),
                         &reason)) {

@@ -41,7 +41,10 @@ std::string NoFramesMessage(const std::string& name) { return "moruvex2-cli: no 
 
 audio::ListenResult ListenForCli(const std::string& name, int fd, std::string_view head, std::ostream& err) {
   audio::ListenProgress progress;
-  if (isatty(STDERR_FILENO)) progress = [&err](int percent) { DrawBar(err, percent); };
+  if (isatty(STDERR_FILENO)) progress = [&err](int percent) {
+    DrawBar(err, percent);
+    return true;
+  };
 
   const audio::ListenResult result = audio::ListenFd(fd, name, progress, head);
   if (progress) EraseBar(err);

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const mrv::audio::ListenResult r = mrv::audio::ListenBytes(bytes, [&](int percent) {
     if (percent < last || percent < 0 || percent > 100) std::abort();
     last = percent;
+    return true;
   });
   if (!r.readable) {
     if (r.error.empty() || !r.text.empty() || r.summary.frames != 0) std::abort();

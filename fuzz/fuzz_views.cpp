@@ -120,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (n >= 1) {
     CheckingCanvas canvas;
     for (int item = 0; item < mrv::kItems; ++item) {
-      mrv::DrawGraphFrame(canvas, n);
-      mrv::DrawGraphCurve(canvas, item, n, store);
+      mrv::DrawLineGraph(canvas, item, n, store);
     }
   }
 

@@ -68,7 +68,7 @@ depends=$(field Depends)
 # The package names of Depends, one a line, without their versions.
 depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
 for pkg in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
-           fonts-ipafont-gothic; do
+           fonts-ipafont-gothic qt6-translations-l10n; do
   grep -Fxq "$pkg" <<<"$depends_names" || miss "dependency $pkg (Depends: $depends)"
 done
 

@@ -12,13 +12,14 @@ set -euo pipefail
 
 # Building moruvex2 and moruvex2-cli and running them: the compiler and CMake,
 # Qt 6, GoogleTest and Google Benchmark (the build configures the tests and
-# the benchmarks), the Japanese face of the windows, and libsndfile and
-# liquid-dsp for reading recordings.
+# the benchmarks), the Japanese face of the windows and Qt's own texts in
+# Japanese (Debian 12 names Qt 6's translations qt6-translations-l10n), and
+# libsndfile and liquid-dsp for reading recordings.
 MRV_RUN_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
   libsndfile1-dev libliquid-dev
 )
 # Only for ./check: the fuzz build (clang), the printed and on-screen tests

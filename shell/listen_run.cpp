@@ -33,6 +33,7 @@ struct Listening {
   bool done = false;
   audio::ListenResult result;
   std::atomic<int> percent{0};
+  std::atomic<bool> stop{false};  // the windows no longer want the result
 };
 
 // The listening module's entry point, loaded at the first call: from
@@ -117,7 +118,10 @@ bool IsRecording(const QString& path) {
 std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path) {
   auto listening = std::make_shared<Listening>();
   std::thread([listening, file = path.toStdString()] {
-    audio::ListenResult result = ListenFile(file, [&listening](int percent) { listening->percent = percent; });
+    audio::ListenResult result = ListenFile(file, [&listening](int percent) {
+      listening->percent = percent;
+      return !listening->stop;
+    });
     const std::lock_guard<std::mutex> lock(listening->mutex);
     listening->result = std::move(result);
     listening->done = true;
@@ -127,8 +131,19 @@ std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIn
   int shown = -1;
   for (;;) {
     if (ui.Ending()) return std::nullopt;
+    if (indicator.StopAsked()) {
+      // The thread stops at its next percentage and drops what it heard;
+      // the windows go on at once.
+      listening->stop = true;
+      audio::ListenResult stopped;
+      stopped.readable = true;
+      stopped.stopped = true;
+      return stopped;
+    }
     const int percent = listening->percent;
-    if (percent != shown) {
+    // Closed by the user, the indicator comes back at once, as it does at
+    // the next frame of a decode run.
+    if (percent != shown || !indicator.isVisible()) {
       indicator.ShowListening(percent);  // lets the events run
       shown = percent;
     } else {

@@ -24,7 +24,8 @@ bool IsRecording(const QString& path);
 // Listens to the recording at `path`, showing the percentage on `indicator`
 // and letting the events run meanwhile. Empty when the program was ended
 // during the listening (the listening then finishes on its own and its
-// result is dropped).
+// result is dropped); a result that says `stopped` when the indicator's
+// "中止" was pressed (the listening then stops soon after, in the background).
 std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path);
 
 // While it lives, every control of `window` takes no input but its "終了"

@@ -23,6 +23,8 @@ const ui::ControlRow kControls[] = {
     {"Label1", ui::ControlKind::Label, "ファイル名：", 540, 360, 1815, 315, 11.25},
     {"TlmFile", ui::ControlKind::BorderLabel, "", 2220, 240, 5835, 555, 0},
     {"Label2", ui::ControlKind::Label, "元データ：", 540, 1020, 1335, 315, 11.25},
+    // What a recording gave, on the free line right of "元データ：".
+    {"Label4", ui::ControlKind::Label, "", 1920, 1020, 6135, 315, 0},
     {"Text2", ui::ControlKind::TextBox, "", 420, 1380, 7635, 1335, 0},
     {"Label3", ui::ControlKind::Label, "解析結果：", 540, 3000, 1335, 315, 11.25},
     {"Text1", ui::ControlKind::TextBox, "", 420, 3360, 7635, 3855, 0},
@@ -38,6 +40,20 @@ const ui::ControlRow kControls[] = {
 constexpr char kSaveReceived[] = "受信した行を保存…";
 constexpr char kSaveReceivedCaption[] = "moruvex2 受信した行に名前を付けて保存";
 
+// Label4's line and its tip for what a recording gave.
+QString SummaryText(const audio::ListenSummary& s) {
+  return QStringLiteral("受信：%1 フレーム、不明な文字 %2、トーン %3→%4 Hz、%5 WPM、SNR %6 dB")
+      .arg(s.frames)
+      .arg(s.undecided)
+      .arg(s.toneStartHz, 0, 'f', 0)
+      .arg(s.toneEndHz, 0, 'f', 0)
+      .arg(s.wpm, 0, 'f', 1)
+      .arg(s.snrDb, 0, 'f', 1);
+}
+constexpr char kSummaryTip[] =
+    "録音から聞き取ったフレームの数、聞き取れずに「?」とした文字の数、最初と最後のフレームの"
+    "トーンの周波数、電信の速さ（毎分の語数）、信号対雑音比";
+
 }  // namespace
 
 MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), context_(context) {
@@ -48,6 +64,7 @@ MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   Label1 = ui::Control<QLabel>(this, "Label1");
   TlmFile = ui::Control<QLabel>(this, "TlmFile");
   Label2 = ui::Control<QLabel>(this, "Label2");
+  Label4 = ui::Control<QLabel>(this, "Label4");
   Text2 = ui::Control<QPlainTextEdit>(this, "Text2");
   Label3 = ui::Control<QLabel>(this, "Label3");
   Text1 = ui::Control<QPlainTextEdit>(this, "Text1");
@@ -63,6 +80,8 @@ MrvDecd::MrvDecd(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   ui::SetColours(Text2, ui::ButtonFaceColour());
   ui::SetColours(Text1, ui::WindowBackgroundColour(), QColor(0, 0, 255));
   ui::SetCancelButton(this, NoFile);
+  Label4->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Label4->hide();
   ui::ShowPath(TlmFile, context_.ResultsPath());
   connect(&context_, &ShellContext::resultsPathChanged, this, [this](const QString& path) { ui::ShowPath(TlmFile, path); });
 
@@ -94,6 +113,12 @@ void MrvDecd::SetRawText(const QString& text, const ReadNotes& notes) {
 void MrvDecd::SetReport(const QString& text) {
   report_ = text;
   Text1->setPlainText(ui::ShownText(text));
+}
+
+void MrvDecd::SetListenSummary(const std::optional<audio::ListenSummary>& summary) {
+  Label4->setVisible(summary.has_value());
+  Label4->setText(summary ? SummaryText(*summary) : QString());
+  Label4->setToolTip(summary ? QString::fromUtf8(kSummaryTip) : QString());
 }
 
 QMenu* MrvDecd::RawTextMenu() {

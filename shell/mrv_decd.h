@@ -1,10 +1,14 @@
 // The results window MrvDecd: the path of the decoded file, its raw lines and
-// the report, with "保存", "印刷", "グラフ", "戻る" and "終了".
+// the report, with "保存", "印刷", "グラフ", "戻る" and "終了"; for a
+// recording, a line of what was heard.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
+#include "audio/listen.h"
 #include "decode/read_notes.h"
 #include "shell/shell_context.h"
 
@@ -38,6 +42,9 @@ class MrvDecd final : public QDialog {
   // The lines heard in a recording, with their CR LF; empty for a typed file.
   void SetReceivedLines(const QString& lines) { received_ = lines; }
   const QString& ReceivedLines() const { return received_; }
+  // What was heard in a recording, shown in Label4 beside "元データ：";
+  // nothing (and Label4 hidden) for a typed file.
+  void SetListenSummary(const std::optional<audio::ListenSummary>& summary);
   // The context menu of Text2: its standard entries, then "受信した行を保存…",
   // which takes input when there are received lines. The caller owns it.
   QMenu* RawTextMenu();
@@ -46,6 +53,7 @@ class MrvDecd final : public QDialog {
   QLabel* Label1 = nullptr;
   QLabel* TlmFile = nullptr;
   QLabel* Label2 = nullptr;
+  QLabel* Label4 = nullptr;
   QPlainTextEdit* Text2 = nullptr;
   QLabel* Label3 = nullptr;
   QPlainTextEdit* Text1 = nullptr;

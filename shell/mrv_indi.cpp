@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QPalette>
 #include <QThread>
 #include <QWindow>
@@ -25,6 +27,9 @@ const ui::ControlRow kControls[] = {
     {"Label2", ui::ControlKind::Label, "", 1550, 600, 795, 255, 0},
     {"Label3", ui::ControlKind::BorderLabel, "", 240, 960, 3000, 255, 0},
     {"Label4", ui::ControlKind::Label, "", 260, 980, 0, 215, 0},
+    // Shown only while a recording is listened to: right of the percentage,
+    // between the caption and the bar.
+    {"StopComd", ui::ControlKind::Button, "中止", 2520, 540, 780, 360, 0},
 };
 
 // Label1 while a recording is read, before the decode run.
@@ -41,7 +46,11 @@ MrvIndi::MrvIndi(ui::UiServices& ui, QWidget* owner)
   Label2 = ui::Control<QLabel>(this, "Label2");
   Label3 = ui::Control<QLabel>(this, "Label3");
   Label4 = ui::Control<QLabel>(this, "Label4");
+  StopComd = ui::Control<QPushButton>(this, "StopComd");
   ui::HoldControls(this);
+  StopComd->hide();
+  StopComd->setToolTip(QStringLiteral("録音の読み取りをやめて、ファイルの選択に戻ります (Esc)"));
+  connect(StopComd, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
   Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
   ui::SetColours(Label3, Qt::white);
   ui::SetColours(Label4, QColor(0, 0, 64));
@@ -63,11 +72,22 @@ void MrvIndi::Load() {
 }
 
 void MrvIndi::ShowProgress(int done, int total) {
+  StopComd->hide();
   Show(QString::fromUtf8(kControls[0].text), ProgressPercent(done, total),
        total > 0 ? static_cast<double>(done) / total : 0.0);
 }
 
-void MrvIndi::ShowListening(int percent) { Show(QString::fromUtf8(kListening), percent, percent / 100.0); }
+void MrvIndi::ShowListening(int percent) {
+  const bool appearing = !loaded_ || !isVisible();
+  StopComd->show();
+  Show(QString::fromUtf8(kListening), percent, percent / 100.0);
+  // Esc reaches the indicator only while it has the focus: it takes it
+  // whenever it appears.
+  if (appearing && !ui_.Ending()) {
+    activateWindow();
+    StopComd->setFocus();
+  }
+}
 
 void MrvIndi::Show(const QString& text, int percent, double share) {
   if (ui_.Ending()) return;
@@ -97,7 +117,16 @@ void MrvIndi::PaintOnceExposed() {
 
 void MrvIndi::CloseProgress() {
   hide();
+  StopComd->hide();
   loaded_ = false;
+}
+
+void MrvIndi::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && StopComd->isVisible()) {
+    stopAsked_ = true;
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MrvIndi::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 // The progress indicator MrvIndi: a small modeless window that exists only
-// while a decode run is in progress, with the percentage and a bar.
+// while a decode run is in progress, with the percentage and a bar. While a
+// recording is listened to it also offers "中止" (and Esc), which asks the
+// listening to stop.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +10,7 @@
 #include "shell/ui/ui_services.h"
 
 class QLabel;
+class QPushButton;
 
 namespace mrv {
 
@@ -23,8 +26,11 @@ class MrvIndi final : public QWidget, public ProgressSink {
   // Unloads the window.
   void CloseProgress() override;
   // While a recording is read before its decode run: the same window saying
-  // that the recording is being read, with the percentage read so far.
+  // that the recording is being read, with the percentage read so far, and
+  // with "中止".
   void ShowListening(int percent);
+  // Whether "中止" was pressed (or Esc) since the listening began.
+  bool StopAsked() const { return stopAsked_; }
 
   bool Loaded() const { return loaded_; }
 
@@ -32,9 +38,11 @@ class MrvIndi final : public QWidget, public ProgressSink {
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
+  QPushButton* StopComd = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Load();
@@ -43,6 +51,7 @@ class MrvIndi final : public QWidget, public ProgressSink {
 
   ui::UiServices& ui_;
   bool loaded_ = false;
+  bool stopAsked_ = false;
 };
 
 }  // namespace mrv

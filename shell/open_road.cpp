@@ -13,48 +13,79 @@
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
 #include "shell/mrv_opsv.h"
+#include "shell/open_problem.h"
 #include "shell/ui/messages.h"
 
 namespace mrv {
 
 namespace {
 
+// How a decode of a file ended: done (the results window holds its texts,
+// empty when the file was refused), or the listening to a recording stopped
+// by the user.
+enum class DecodeEnd { Done, Stopped };
+
+// The refusal of a recording that was read to its end: why nothing decodes.
+QString RecordingRefusal(const audio::ListenResult& heard) {
+  if (!heard.readable) return ui::FromUtf8(ui::msg::kRecordingUnreadable) + QLatin1Char('\n') + ui::FromUtf8(heard.error);
+  return ui::FromUtf8(ui::msg::kNoBeacon);
+}
+
 // Runs the decode of `path` with the progress indicator and puts the two texts
 // into the results window. While it lets events run the owner takes no input,
-// so no second run can start and no window reaches the store. A recording is
+// so no second run can start and no window reaches the store. A file that
+// cannot be opened is refused with its name and the reason. A recording is
 // listened to first, the owner's "終了" still taking input, and the lines it
 // heard are decoded as a typed file of them; without a frame heard it is
-// refused as any file that is not telemetry.
-void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
+// refused, saying so. Every refusal comes after the indicator has gone.
+DecodeEnd DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
+  if (const std::optional<int> error = OpenError(path)) {
+    ui::Refuse(context.ui, ui::msg::kTitle, OpenErrorMessage(path, *error).toStdString());
+    return DecodeEnd::Done;
+  }
   DecodeResult result;
   std::optional<std::string> received;
+  std::optional<audio::ListenSummary> summary;
   {
     MrvIndi indicator(context.ui, owner);
     if (IsRecording(path)) {
       const HoldAllButEnd hold(owner);
       std::optional<audio::ListenResult> heard = ListenWithIndicator(context.ui, indicator, path);
-      if (!heard) return;  // the program was ended meanwhile
+      if (!heard) return DecodeEnd::Done;  // the program was ended meanwhile
+      indicator.CloseProgress();
+      if (heard->stopped) return DecodeEnd::Stopped;
+      if (!heard->readable || heard->text.empty()) {
+        ui::Refuse(context.ui, ui::msg::kTitle, RecordingRefusal(*heard).toStdString());
+        return DecodeEnd::Done;
+      }
       received = std::move(heard->text);
+      summary = heard->summary;
     }
     const bool wasEnabled = owner && owner->isEnabled();
     if (owner) owner->setEnabled(false);
     result = received ? DecodeTlmBytes(context.store, *received, indicator)
                       : DecodeTlmFile(context.store, path.toStdString(), indicator);
-    if (!result.accepted) ui::RefuseTelemetry(context.ui);
+    if (!result.accepted) {
+      indicator.CloseProgress();
+      ui::RefuseTelemetry(context.ui);
+    }
     if (owner && wasEnabled) owner->setEnabled(true);
   }
   results.SetRawText(ui::FromUtf8(result.rawText),
                      MakeReadNotes(result.rawText, result.frames, result.lines));
   results.SetReport(ui::FromUtf8(result.report));
   results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
+  results.SetListenSummary(result.accepted ? summary : std::nullopt);
+  return DecodeEnd::Done;
 }
 
 // What follows the chooser's "ＯＫ" on `path`: the decode run, then the
-// results window. True when its "戻る" asks for the chooser again.
+// results window. True when the chooser is to be shown again: the results
+// window's "戻る", or the listening stopped by the user.
 bool DecodeAndShowResults(ShellContext& context, QWidget* owner, const QString& path) {
   // The results window, hidden until the decode run has filled it.
   auto results = std::make_unique<MrvDecd>(context, owner);
-  DecodeInto(context, owner, path, *results);
+  if (DecodeInto(context, owner, path, *results) == DecodeEnd::Stopped) return !context.ui.Ending();
   // A refused file leaves the report empty: back at the main window.
   if (context.ui.Ending() || results->Report().isEmpty()) return false;
   return results->Show() == MrvDecd::BackToChooser;

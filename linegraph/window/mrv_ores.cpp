@@ -105,9 +105,10 @@ MrvOres::MrvOres(ShellContext& context, const QString& title, QWidget* owner)
   canvas_ = std::make_unique<render::ImageCanvas>(client.expandedTo(QSize(1, 1)));
 
   const int n = context_.store.DataLast;
-  DrawGraphFrame(*canvas_, n);
   if (const std::optional<int> item = FindGraphItemByCaption(title.toStdString())) {
-    DrawGraphCurve(*canvas_, *item, n, context_.store);
+    DrawLineGraph(*canvas_, *item, n, context_.store);
+  } else {
+    DrawGraphFrame(*canvas_, n);
   }
 }
 
@@ -122,8 +123,7 @@ void MrvOres::DrawItem(int item) {
   if (canvas_->Size() != client) canvas_->Resize(client);
   canvas_->Clear();
   const int n = context_.store.DataLast;
-  DrawGraphFrame(*canvas_, n);
-  DrawGraphCurve(*canvas_, item, n, context_.store);
+  DrawLineGraph(*canvas_, item, n, context_.store);
   Picture1->update();
 }
 

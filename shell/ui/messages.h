@@ -19,6 +19,11 @@ inline constexpr std::string_view kLineGraphTitle = "moruVex2";
 
 // The decode run refused the file (the text moruvex2-cli prints too).
 inline constexpr std::string_view kNotTelemetry = kRefusalText;
+// A recording refused: the refusal, then why (the reader's reason follows
+// kRecordingUnreadable on a line of its own).
+inline constexpr std::string_view kNoBeacon =
+    "データが正しくありません。\n録音からビーコンのフレームを聞き取れませんでした。";
+inline constexpr std::string_view kRecordingUnreadable = "データが正しくありません。\n録音を読み取れませんでした。";
 // The results window's "保存", "印刷", "グラフ" before anything was decoded.
 inline constexpr std::string_view kNoReport = "開始ボタンを先に押して下さい。";
 // The file chooser.

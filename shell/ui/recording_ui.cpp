@@ -23,6 +23,7 @@ Answer RecordingUi::MessageBox(const QString& title, const QString& text, Button
   }
   messages.push_back({title, text, buttons, answer});
   events.push_back(QStringLiteral("message:") + text);
+  if (onMessage) onMessage();
   return answer;
 }
 

@@ -39,6 +39,9 @@ class RecordingUi : public QtUi {
   // "show:OBJECTNAME", "print-dialog", "end".
   std::vector<QString> events;
   std::vector<Message> messages;
+  // When set, runs as each message box would appear (after it is recorded),
+  // to look at what is on the screen beneath it.
+  std::function<void()> onMessage;
   int beeps = 0;
   // Answers of Yes/No boxes, taken from the front; when empty: No.
   std::deque<Answer> answers;

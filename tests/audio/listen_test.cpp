@@ -323,13 +323,42 @@ TEST(Sources, BytesAndPipeGiveWhatTheFileGives) {
     close(fds[1]);
   });
   std::vector<int> seen;
-  const ListenResult piped = ListenFd(fds[0], "-", [&](int percent) { seen.push_back(percent); });
+  const ListenResult piped = ListenFd(fds[0], "-", [&](int percent) {
+    seen.push_back(percent);
+    return true;
+  });
   writer.join();
   close(fds[0]);
   EXPECT_EQ(piped.text, Text(r.lines));
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 100);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+// A progress that says stop ends the listening in either pass: nothing heard
+// is kept, and no percentage is reported after the one that stopped it.
+TEST(Sources, AProgressThatSaysStopEndsTheListeningWithNothingKept) {
+  test::TempDir dir;
+  BeaconParams p;
+  p.sampleRate = 8000;
+  const Recording r = Render(dir, 2, p, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, "pass.wav");
+  for (int stopAt : {0, 20, 70}) {
+    std::vector<int> seen;
+    const ListenResult stopped = ListenFile(r.path, [&](int percent) {
+      seen.push_back(percent);
+      return percent < stopAt;
+    });
+    EXPECT_TRUE(stopped.readable) << stopAt;
+    EXPECT_TRUE(stopped.stopped) << stopAt;
+    EXPECT_EQ(stopped.text, "") << stopAt;
+    EXPECT_EQ(stopped.summary.frames, 0) << stopAt;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.back(), stopAt) << stopAt;
+    EXPECT_LT(seen.back(), 100) << stopAt;
+  }
+  const ListenResult whole = ListenFile(r.path, [](int) { return true; });
+  EXPECT_FALSE(whole.stopped);
+  EXPECT_EQ(whole.text, Text(r.lines));
 }
 
 TEST(LooksLikeRecording, KnowsRecordingsByTheirFirstBytes) {

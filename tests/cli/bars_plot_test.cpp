@@ -154,22 +154,25 @@ TEST_F(BarsPlotTest, PlotWritesTheLineGraphAsABmpOfTheWindowSize) {
 
 // Structure temperature 1 of 5.4, 6.1 and -0.1: the running maximum is the
 // text "-0.1", yet every marker lies in the picture with its true sign.
+// Structure temperature 1 of 5.4, 6.1, -0.1, -12.1 and 10.4: divided by 12.1,
+// the frame grows to -1 below zero, with a line at zero.
 TEST_F(BarsPlotTest, PlotOfValuesOfBothSignsKeepsEveryPointInThePicture) {
   std::string file;
-  for (const char* byte : {"C5", "C3", "D3"}) file += test::kSampleLine1.substr(0, 60) + byte + test::kSampleLine1.substr(62) + "\r\n";
+  for (const char* byte : {"C5", "C3", "D3", "F2", "B8"}) file += test::kSampleLine1.substr(0, 60) + byte + test::kSampleLine1.substr(62) + "\r\n";
   const fs::path out = Path("mixed.bmp");
   const test::ProcessResult run = Run({"plot", Write("mixed.txt", file), "8", "-o", out.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const Bmp bmp{ReadAll(out)};
   ASSERT_GT(bmp.bytes.size(), 54u);
-  // Pixel of frame f at ratio y on 659 x 488 for n = 2.
-  auto x = [](double f) { return static_cast<std::uint32_t>((f + 0.2) / 2.4 * 659); };
-  auto y = [](double r) { return static_cast<std::uint32_t>((1.1 - r) / 1.3 * 488); };
-  EXPECT_EQ(bmp.Pixel(x(0), y(5.4 / 6.1)), 0xFF0000u);
-  EXPECT_EQ(bmp.Pixel(x(1), y(1.0)), 0xFF0000u);
-  EXPECT_EQ(bmp.Pixel(x(2), y(-0.1 / 6.1)), 0xFF0000u);
-  // The dot of the last frame sits just below the frame axis, not above it.
-  EXPECT_EQ(bmp.Pixel(x(2), y(-0.1 / 6.1) + 4), 0xFF0000u);
+  // Pixel of frame f at ratio y on 659 x 488 for n = 4, y from 1.1 to -1.2.
+  auto x = [](double f) { return static_cast<std::uint32_t>((f + 0.4) / 4.8 * 659); };
+  auto y = [](double r) { return static_cast<std::uint32_t>((1.1 - r) / 2.3 * 488); };
+  const double values[] = {5.4, 6.1, -0.1, -12.1, 10.4};
+  for (int f = 0; f < 5; ++f) EXPECT_EQ(bmp.Pixel(x(f), y(values[f] / 12.1)), 0xFF0000u) << f;
+  // The dot of the third frame sits just below the line at zero, not above it.
+  EXPECT_EQ(bmp.Pixel(x(2), y(-0.1 / 12.1) + 4), 0xFF0000u);
+  EXPECT_EQ(bmp.Pixel(x(0.5), y(0.0)), 0x000000u);
+  EXPECT_EQ(bmp.Pixel(x(0.5), y(-1.0)), 0x000000u);  // the frame axis
 }
 
 TEST_F(BarsPlotTest, PlotOfOneFrameFailsAndLeavesAnExistingPicture) {

@@ -261,6 +261,84 @@ TEST(DrawGraphCurve, ValuesOfBothSignsAreDividedByTheLargestMagnitude) {
   }
 }
 
+// An item with values of both signs grows the frame downwards to its lowest
+// ratio in whole tenths; an item of one sign draws exactly the frame it drew
+// before the frame could grow.
+TEST(DrawLineGraph, TheFrameGrowsBelowZeroOnlyForValuesOfBothSigns) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> values;
+    double lowest;  // 0: the frame of one sign
+  };
+  const Case cases[] = {
+      {"temperatures, the lowest the largest magnitude", {"5.4", "6.1", "-0.1", "-10.9", "10.0"}, -1.0},
+      {"a hair below zero", {"5.4", "6.1", "-0.1"}, -0.1},
+      {"exactly a tenth below zero", {"10.0", "-1.0"}, -0.1},
+      {"between two tenths", {"10.0", "-2.5", "3.0"}, -0.3},
+      {"exactly three tenths", {"10.0", "-3.0"}, -0.3},
+      {"all positive", {"5.4", "6.1", "5.8"}, 0.0},
+      {"all negative", {"-608.4", "-700.2", "-12.0"}, 0.0},
+      {"zero and negative", {"0.0", "-5.0"}, 0.0},
+      {"all zero", {"0.0", "0.0"}, 0.0},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.values.size()) - 1;
+    TelemetryStore store = StoreOfFrames(n);
+    for (int f = 0; f <= n; ++f) SetValue(store, 9, f, c.values[f]);
+    store.MaxValue[9] = Cell(c.values[0]);
+    EXPECT_NEAR(GraphLowestRatio(store, 9, n), c.lowest, kEps) << c.what;
+
+    RecordingCanvas graph;
+    DrawLineGraph(graph, 9, n, store);
+    if (c.lowest == 0.0) {
+      RecordingCanvas before;
+      DrawGraphFrame(before, n);
+      DrawGraphCurve(before, 9, n, store);
+      ASSERT_EQ(graph.Signature(), before.Signature()) << c.what;
+      for (std::size_t i = 0; i < graph.ops.size(); ++i) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(graph.ops[i].a[k], before.ops[i].a[k]) << c.what << " " << i;
+      }
+      continue;
+    }
+    const Op& scale = graph.ops.front();
+    ASSERT_EQ(scale.kind, Op::Scale);
+    EXPECT_DOUBLE_EQ(scale.a[1], 1.1) << c.what;
+    EXPECT_NEAR(scale.a[3], c.lowest - 0.2, kEps) << c.what;
+    // Every marker lies inside the frame, none under its axis.
+    for (const Op& marker : graph.Of(Op::Circle)) {
+      EXPECT_GE(marker.a[1], c.lowest - kEps) << c.what;
+      EXPECT_LE(marker.a[1], 1.0 + kEps) << c.what;
+    }
+    // Labels on both sides: 1 down to 0.1, then -0.1 down to the lowest tenth.
+    std::vector<std::string> left;
+    for (const Op& text : graph.Of(Op::Text)) {
+      if (std::fabs(text.a[0] + 0.1 * n) < kEps) left.push_back(text.text);
+    }
+    const int negatives = static_cast<int>(std::lround(-c.lowest * 10));
+    ASSERT_EQ(left.size(), static_cast<std::size_t>(10 + negatives)) << c.what;
+    EXPECT_EQ(left[9], " 0.1 ");
+    EXPECT_EQ(left[10], "-0.1 ");
+    EXPECT_EQ(left.back(), GraphNumberLabel(c.lowest)) << c.what;
+    // Two long lines: the frame axis at the lowest tenth and the line at zero;
+    // the frame ticks, their labels and the caption stand under the axis.
+    std::vector<double> longLines;
+    for (const Op& line : graph.Of(Op::Line)) {
+      if (line.penWidth == 1 && line.a[0] == 0.0 && line.a[2] == n && line.a[1] == line.a[3]) longLines.push_back(line.a[1]);
+    }
+    ASSERT_EQ(longLines.size(), 2u) << c.what;
+    EXPECT_NEAR(longLines[0], c.lowest, kEps) << c.what;
+    EXPECT_EQ(longLines[1], 0.0) << c.what;
+    int frameLabels = 0;
+    for (const Op& text : graph.Of(Op::Text)) {
+      if (std::fabs(text.a[1] - (c.lowest - 0.02)) < kEps) ++frameLabels;
+      if (text.text == kGraphAxisCaption) {
+        EXPECT_NEAR(text.a[1], c.lowest - 0.1, kEps) << c.what;
+      }
+    }
+    EXPECT_EQ(frameLabels, n + 1) << c.what;
+  }
+}
+
 TEST(DrawGraphCurve, AMaximumOfZeroPutsTheWholeCurveOnTheFrameAxis) {
   const int n = 5;
   for (const char* zero : {"     0.0", "        ", "    -0.0"}) {

@@ -115,6 +115,10 @@ TEST_F(ListenRoadTest, ARecordingIsListenedToThenDecodedAsTheLinesItHeard) {
     EXPECT_EQ(r.Text2->toPlainText() + QStringLiteral("\n"), QString(received).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_EQ(r.Report(), report);
     EXPECT_EQ(store.DataLast, 1);
+    // What was heard stands beside "元データ：".
+    EXPECT_FALSE(r.Label4->isHidden());
+    EXPECT_TRUE(r.Label4->text().startsWith(QStringLiteral("受信：2 フレーム、不明な文字 0、トーン "))) << r.Label4->text().toStdString();
+    EXPECT_TRUE(r.Label4->text().endsWith(QStringLiteral(" dB")));
     r.Command2->click();
   });
   main->OpenComd->click();
@@ -139,25 +143,106 @@ TEST_F(ListenRoadTest, EndWhileListeningEndsTheProgramWithNothingAfterIt) {
   ui.Restart();
 }
 
-TEST_F(ListenRoadTest, ARecordingWithoutBeaconOrUnreadableIsRefusedAsNotTelemetry) {
+// Whether a progress indicator is on the screen.
+bool IndicatorShown() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (qobject_cast<MrvIndi*>(window) && window->isVisible()) return true;
+  }
+  return false;
+}
+
+// A recording that gives no frame is refused with the reason, the indicator
+// gone from the screen before the message.
+TEST_F(ListenRoadTest, ARecordingWithoutBeaconOrUnreadableIsRefusedSayingWhy) {
   // A WAV header and nothing after it: a recording by its first bytes that
   // libsndfile cannot read.
-  QByteArray cut = ReadBytes(Path(QStringLiteral("quiet.wav"))).left(30);
-  for (const QString& file : {QStringLiteral("quiet.wav"), QStringLiteral("cut.wav")}) {
-    WriteBytes(Path(QStringLiteral("cut.wav")), cut);
+  WriteBytes(Path(QStringLiteral("cut.wav")), ReadBytes(Path(QStringLiteral("quiet.wav"))).left(30));
+  struct Case {
+    const char* file;
+    const char* message;   // how the message begins
+    const char* mentions;  // and what it names further on
+  };
+  const Case cases[] = {
+      {"quiet.wav", "データが正しくありません。\n録音からビーコンのフレームを聞き取れませんでした。", ""},
+      {"cut.wav", "データが正しくありません。\n録音を読み取れませんでした。\n", "cut.wav"},
+  };
+  bool indicatorUnderMessage = false;
+  ui.onMessage = [&] { indicatorUnderMessage = indicatorUnderMessage || IndicatorShown(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     ui.events.clear();
+    ui.messages.clear();
     Script script(ui);
-    script.Then<MrvOpSv>([file](MrvOpSv& c) {
-      c.NowFile->setText(file);
-      c.OkFile->click();
+    script.Then<MrvOpSv>([&](MrvOpSv& chooser) {
+      chooser.NowFile->setText(QString::fromLatin1(c.file));
+      chooser.OkFile->click();
     });
     main->OpenComd->click();
-    EXPECT_EQ(ui.events, (std::vector<QString>{QStringLiteral("show:MrvOpSv"), QStringLiteral("beep"),
-                                               QStringLiteral("message:データが正しくありません。")}))
-        << file.toStdString();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QString::fromUtf8(c.message))) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.messages[0].text.contains(QString::fromLatin1(c.mentions)));
+    EXPECT_EQ(ui.beeps, 1);
+    ui.beeps = 0;
+    EXPECT_EQ(ui.Events(QStringLiteral("show:")).size(), 1u);  // the chooser, no results
+    EXPECT_FALSE(indicatorUnderMessage);
     EXPECT_TRUE(main->isEnabled());
     EXPECT_TRUE(main->OpenComd->isEnabled());
   }
+}
+
+// "中止" and Esc on the indicator stop the listening and lead back to the
+// chooser with nothing decoded; the windows take input again.
+TEST_F(ListenRoadTest, StoppingTheListeningLeadsBackToTheChooserWithNothingDecoded) {
+  const std::function<void(MrvIndi&)> stops[] = {
+      [](MrvIndi& indicator) { indicator.StopComd->click(); },
+      [](MrvIndi& indicator) { QTest::keyClick(&indicator, Qt::Key_Escape); },
+  };
+  for (const auto& stop : stops) {
+    ui.events.clear();
+    bool stopButtonShown = false;
+    Watch watch(*main, [&](MrvIndi& indicator) {
+      stopButtonShown = stopButtonShown || indicator.StopComd->isVisible();
+      if (!indicator.StopAsked()) stop(indicator);
+    });
+    Script script(ui);
+    PickRecording(script, QStringLiteral("pass.flac"));
+    script.Then<MrvOpSv>([&](MrvOpSv& chooser) {
+      EXPECT_EQ(chooser.Tag(), QStringLiteral("OPEN"));
+      EXPECT_FALSE(IndicatorShown());
+      chooser.NoFile->click();
+    });
+    main->OpenComd->click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(stopButtonShown);
+    EXPECT_EQ(ui.events, (std::vector<QString>{QStringLiteral("show:MrvOpSv"), QStringLiteral("show:MrvOpSv")}));
+    EXPECT_TRUE(store.TlmByte[0][0].empty());  // nothing decoded
+    EXPECT_TRUE(main->OpenComd->isEnabled());
+    EXPECT_FALSE(IndicatorShown());
+  }
+}
+
+// Closed by the user while the recording is read, the indicator comes back.
+TEST_F(ListenRoadTest, TheIndicatorClosedDuringTheListeningComesBack) {
+  int closes = 0;
+  int shownAfterClose = 0;
+  Watch watch(*main, [&](MrvIndi& indicator) {
+    if (closes > 0) ++shownAfterClose;
+    if (closes == 0) {
+      ++closes;
+      indicator.close();
+    }
+  });
+  Script script(ui);
+  PickRecording(script, QStringLiteral("pass.flac"));
+  script.Then<MrvDecd>([&](MrvDecd& r) {
+    EXPECT_EQ(r.RawText(), received);
+    r.Command2->click();
+  });
+  main->OpenComd->click();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(closes, 1);
+  EXPECT_GT(shownAfterClose, 0);
+  ui.Restart();
 }
 
 TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
@@ -189,6 +274,7 @@ TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
     std::unique_ptr<QMenu> menu(r.RawTextMenu());
     QAction* save = SaveReceivedAction(*menu);
     EXPECT_TRUE(save == nullptr || !save->isEnabled());
+    EXPECT_TRUE(r.Label4->isHidden());  // nothing was heard
     r.Command2->click();
   });
   main->OpenComd->click();

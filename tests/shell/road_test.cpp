@@ -200,11 +200,20 @@ TEST_F(RoadTest, AFifoWithoutAWriterIsRefusedAndTheWindowsRespond) {
 // chooser's "ＯＫ" on, once the main window has been painted.
 TEST_F(RoadTest, AFileNamedAtStartIsDecodedAsTheChoosersOkWouldAndBackLeadsToTheChooser) {
   WriteBytes(Path(QStringLiteral("pass/two.txt")), TelemetryText({kLine0, kLine1}));
+  QDir(dir).mkdir(QStringLiteral("folder.txt"));
   struct Case {
     const char* name;  // as given, relative to the folder of the test
     bool results;
+    const char* refusal;  // the message otherwise; %1 the full path
   };
-  const Case cases[] = {{"pass/two.txt", true}, {"notes.dat", false}, {"pass/missing.txt", false}};
+  const Case cases[] = {
+      {"pass/two.txt", true, ""},
+      {"notes.dat", false, "データが正しくありません。"},
+      // What cannot be opened is named with the reason.
+      {"pass/missing.txt", false, "ファイルを開けませんでした。\n%1\nファイルがありません。"},
+      {"folder.txt", false, "ファイルを開けませんでした。\n%1\nフォルダです。ファイルを選んで下さい。"},
+      {"notes.dat/inside.txt", false, "ファイルを開けませんでした。\n%1\n途中の名前がフォルダではありません。"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.events.clear();
@@ -233,7 +242,8 @@ TEST_F(RoadTest, AFileNamedAtStartIsDecodedAsTheChoosersOkWouldAndBackLeadsToThe
     QTRY_VERIFY(script.Done() && !ui.events.empty());
     const std::vector<QString> expected =
         c.results ? std::vector<QString>{Show("MrvDecd"), Show("MrvOpSv")}
-                  : std::vector<QString>{QStringLiteral("beep"), QStringLiteral("message:データが正しくありません。")};
+                  : std::vector<QString>{QStringLiteral("beep"),
+                                         QStringLiteral("message:") + QString::fromUtf8(c.refusal).arg(full)};
     EXPECT_EQ(ui.events, expected);
     EXPECT_EQ(context.ResultsPath(), full);
     EXPECT_TRUE(main->isEnabled());

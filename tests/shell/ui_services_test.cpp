@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include "render/fonts.h"
+#include "shell/ui/qt_translations.h"
 #include "shell/ui/qt_ui.h"
 #include "shell/ui/recording_ui.h"
 #include "shell_test_support.h"
@@ -72,6 +75,38 @@ TEST(QtUiTest, MessageBoxHasNoIconAndTellsYesFromNo) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(ui.ModalDepth(), 0);
   }
+}
+
+// Qt's own texts are Japanese once its translations are in: the buttons of a
+// question, the raw-data box's context menu, the print dialog.
+TEST(QtTranslationsTest, QtsOwnTextsSpeakJapanese) {
+  ASSERT_TRUE(InstallQtTranslations());
+  TestQtUi ui;
+  QStringList buttons;
+  WhenShown([&](QWidget* window) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    ASSERT_NE(box, nullptr);
+    for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No}) buttons << box->button(b)->text();
+    box->button(QMessageBox::No)->click();
+  });
+  ui.MessageBox(QStringLiteral("moruvex2"), QStringLiteral("上書き保存しますか？"), Buttons::YesNo);
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
+
+  QPlainTextEdit box;
+  box.setReadOnly(true);
+  box.setPlainText(QStringLiteral("HI HI"));
+  std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+  QStringList entries;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) entries << action->text();
+  }
+  ASSERT_EQ(entries.size(), 2) << entries.join('|').toStdString();
+  EXPECT_TRUE(entries[0].startsWith(QStringLiteral("コピー"))) << entries[0].toStdString();
+  EXPECT_TRUE(entries[1].startsWith(QStringLiteral("すべてを選択"))) << entries[1].toStdString();
+
+  QPrinter printer;
+  QPrintDialog dialog(&printer);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("印刷"));
 }
 
 TEST(QtUiTest, PrintDialogOffersOneCopyNoSelectionAndNoPrintingToAFile) {

@@ -49,8 +49,7 @@ inline QImage ReferenceGraph(const TelemetryStore& store, QSize size, std::initi
   for (int item : items) {
     if (!first) canvas.Clear();
     first = false;
-    DrawGraphFrame(canvas, store.DataLast);
-    DrawGraphCurve(canvas, item, store.DataLast, store);
+    DrawLineGraph(canvas, item, store.DataLast, store);
   }
   return canvas.Picture().convertToFormat(QImage::Format_RGB32);
 }
