@@ -31,6 +31,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/utf8_locale.h"
 #include "bargraph/window/mrv_grph.h"
 #include "decode/telemetry_store.h"
 #include "mrv_version.h"
@@ -333,6 +334,7 @@ std::optional<std::string> FileArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mrv::TakeUtf8Locale();
   AnswerInfoOptions(argc, argv);
   if (const std::optional<std::string> problem = DisplayProblem()) NoWindow(*problem);
   qtHandler = qInstallMessageHandler(HoldStartupMessages);

@@ -23,7 +23,7 @@ MRV_RUN_PACKAGES=(
   libsndfile1-dev libliquid-dev
 )
 # Only for ./check: the fuzz build (clang), the printed and on-screen tests
-# (pdftotext, Xvfb, xdotool, ImageMagick, python3), the package check (dpkg
+# (pdftotext, Xvfb, xdotool, xprop, ImageMagick, python3), the package check (dpkg
 # tools, file, lintian, appstreamcli, desktop-file-validate, man,
 # bash-completion), the icon rendering script (rsvg-convert), and the peer
 # CW decoder and the plots of the listening benchmark, strace for the tests of
@@ -31,7 +31,7 @@ MRV_RUN_PACKAGES=(
 # manager does (scripts/check_open_with.sh).
 MRV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
-  poppler-utils xvfb xauth xdotool x11-apps imagemagick python3
+  poppler-utils xvfb xauth xdotool x11-apps x11-utils imagemagick python3
   dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion
   librsvg2-bin
   multimon-ng gnuplot-nox

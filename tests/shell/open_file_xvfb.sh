@@ -15,6 +15,9 @@ version=$3  # as project() states it
 here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
+# The captions and messages are matched in C.UTF-8 whatever the caller's
+# locale is (the locales the program itself may start in: smoke_xvfb.sh).
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$samples/sample1.txt" "$work/-frames.txt"
