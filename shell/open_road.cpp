@@ -24,7 +24,9 @@ namespace {
 // so no second run can start and no window reaches the store. A recording is
 // listened to first, the owner's "終了" still taking input, and the lines it
 // heard are decoded as a typed file of them; without a frame heard it is
-// refused as any file that is not telemetry.
+// refused as any file that is not telemetry, and one that cannot be read to
+// its end is refused with the reason. What is odd about a recording read
+// whole (it ends early, it is still being written) is told before the results.
 void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
   DecodeResult result;
   std::optional<std::string> received;
@@ -34,6 +36,15 @@ void DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvD
       const HoldAllButEnd hold(owner);
       std::optional<audio::ListenResult> heard = ListenWithIndicator(context.ui, indicator, path);
       if (!heard) return;  // the program was ended meanwhile
+      if (!heard->readable) {
+        ui::Refuse(context.ui, ui::msg::kTitle, std::string(ui::msg::kRecordingUnreadable) + "\n" + heard->error);
+        return;
+      }
+      if (!heard->warnings.empty()) {
+        std::string text(ui::msg::kRecordingNotWhole);
+        for (const std::string& warning : heard->warnings) text += "\n" + warning;
+        ui::Tell(context.ui, ui::msg::kTitle, text);
+      }
       received = std::move(heard->text);
     }
     const bool wasEnabled = owner && owner->isEnabled();

@@ -19,6 +19,12 @@ inline constexpr std::string_view kLineGraphTitle = "moruVex2";
 
 // The decode run refused the file (the text moruvex2-cli prints too).
 inline constexpr std::string_view kNotTelemetry = kRefusalText;
+// A recording that could not be read to its end: the name and the reason
+// (the system's or the decoder's) follow on the next line.
+inline constexpr std::string_view kRecordingUnreadable = "録音を最後まで読めませんでした。";
+// A recording read to its end that is not whole (it ends before its header
+// says, it is still being written): what is odd follows, a line each.
+inline constexpr std::string_view kRecordingNotWhole = "録音ファイルについて:";
 // The results window's "保存", "印刷", "グラフ" before anything was decoded.
 inline constexpr std::string_view kNoReport = "開始ボタンを先に押して下さい。";
 // The file chooser.

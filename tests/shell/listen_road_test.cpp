@@ -138,22 +138,31 @@ TEST_F(ListenRoadTest, EndWhileListeningEndsTheProgramWithNothingAfterIt) {
   ui.Restart();
 }
 
-TEST_F(ListenRoadTest, ARecordingWithoutBeaconOrUnreadableIsRefusedAsNotTelemetry) {
+// A recording without a beacon is refused as any file that is not telemetry;
+// one that cannot be read is refused with its name and the reason.
+TEST_F(ListenRoadTest, ARecordingWithoutBeaconOrUnreadableIsRefused) {
   // A WAV header and nothing after it: a recording by its first bytes that
   // libsndfile cannot read.
-  QByteArray cut = ReadBytes(Path(QStringLiteral("quiet.wav"))).left(30);
-  for (const QString& file : {QStringLiteral("quiet.wav"), QStringLiteral("cut.wav")}) {
-    WriteBytes(Path(QStringLiteral("cut.wav")), cut);
+  WriteBytes(Path(QStringLiteral("cut.wav")), ReadBytes(Path(QStringLiteral("quiet.wav"))).left(30));
+  const struct {
+    QString file;
+    QString message;
+  } cases[] = {
+      {QStringLiteral("quiet.wav"), QStringLiteral("データが正しくありません。")},
+      {QStringLiteral("cut.wav"), QStringLiteral("録音を最後まで読めませんでした。\n") + Path(QStringLiteral("cut.wav")) +
+                                      QStringLiteral(": Error in WAV file. No 'data' chunk marker")},
+  };
+  for (const auto& c : cases) {
     ui.events.clear();
     Script script(ui);
-    script.Then<MrvOpSv>([file](MrvOpSv& c) {
-      c.NowFile->setText(file);
-      c.OkFile->click();
+    script.Then<MrvOpSv>([&c](MrvOpSv& chooser) {
+      chooser.NowFile->setText(c.file);
+      chooser.OkFile->click();
     });
     main->OpenComd->click();
     EXPECT_EQ(ui.events, (std::vector<QString>{QStringLiteral("show:MrvOpSv"), QStringLiteral("beep"),
-                                               QStringLiteral("message:データが正しくありません。")}))
-        << file.toStdString();
+                                               QStringLiteral("message:") + c.message}))
+        << c.file.toStdString();
     EXPECT_TRUE(main->isEnabled());
     EXPECT_TRUE(main->OpenComd->isEnabled());
   }
