@@ -171,21 +171,26 @@ double BasebandRate(const Chain& chain) {
   return chain.intermediate / factor;
 }
 
-ListenResult ListenThrough(SoundSource& source, const ListenProgress& report) {
+ListenResult Unreadable(const std::string& name, const std::string& why) {
+  ListenResult r;
+  r.error = name.empty() ? why : name + ": " + why;
+  return r;
+}
+
+ListenResult ListenThrough(SoundSource& source, const std::string& name, const ListenProgress& report) {
   ListenResult result;
   result.readable = true;
   Progress progress(report, source.FramesHint());
   const Chain chain = ChainFor(source.SampleRate());
   IntermediateStore store(kStoreInMemory);
   const ToneTrack track = FirstPass(source, chain, progress, store);
+  if (!source.Error().empty()) return Unreadable(name, source.Error());
+  result.warnings = source.Warnings();
   Intermediate input(store, source, chain);
-  if (!input.Rewind()) {
-    result.readable = false;
-    result.error = "the recording cannot be read a second time (it cannot seek)";
-    return result;
-  }
+  if (!input.Rewind()) return Unreadable(name, "the recording cannot be read a second time (it cannot seek)");
   BeaconSearch search(BasebandRate(chain));
   SecondPass(input, chain, track, search, progress);
+  if (!source.Error().empty()) return Unreadable(name, source.Error());  // read anew from the file
   const auto& frames = search.Frames();
   double snr = 0;
   for (const HeardFrame& f : frames) {
@@ -205,21 +210,15 @@ ListenResult ListenThrough(SoundSource& source, const ListenProgress& report) {
 }
 
 // The listening, ended early when the progress asks to stop.
-ListenResult Listen(SoundSource& source, const ListenProgress& report) {
+ListenResult Listen(SoundSource& source, const std::string& name, const ListenProgress& report) {
   try {
-    return ListenThrough(source, report);
+    return ListenThrough(source, name, report);
   } catch (const Stopped&) {
     ListenResult stopped;
     stopped.readable = true;
     stopped.stopped = true;
     return stopped;
   }
-}
-
-ListenResult Unreadable(const std::string& name, const std::string& why) {
-  ListenResult r;
-  r.error = name.empty() ? why : name + ": " + why;
-  return r;
 }
 
 // A descriptor that cannot seek is copied to a temporary file first; the
@@ -258,14 +257,14 @@ ListenResult ListenFile(const std::string& path, const ListenProgress& progress)
   std::string error;
   auto source = SoundSource::OpenPath(path, error);
   if (!source) return Unreadable(path, error);
-  return Listen(*source, progress);
+  return Listen(*source, path, progress);
 }
 
 ListenResult ListenBytes(std::string_view bytes, const ListenProgress& progress) {
   std::string error;
   auto source = SoundSource::OpenBytes(bytes, error);
   if (!source) return Unreadable("", error);
-  return Listen(*source, progress);
+  return Listen(*source, "", progress);
 }
 
 ListenResult ListenFd(int fd, const std::string& name, const ListenProgress& progress,
@@ -281,7 +280,7 @@ ListenResult ListenFd(int fd, const std::string& name, const ListenProgress& pro
   ListenResult result;
   {
     auto source = SoundSource::OpenFd(use, error);
-    result = source ? Listen(*source, progress) : Unreadable(name, error);
+    result = source ? Listen(*source, name, progress) : Unreadable(name, error);
   }
   if (own >= 0) close(own);
   return result;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mrv::audio {
 
@@ -25,11 +26,15 @@ struct ListenSummary {
 };
 
 struct ListenResult {
-  bool readable = false;  // the recording could be read (frames may still be none)
+  bool readable = false;  // the whole recording could be read (frames may still be none)
   bool stopped = false;   // the progress asked to stop: readable, and nothing heard is kept
-  std::string error;      // why it could not be read, when !readable
+  std::string error;      // why it could not be read, when !readable: the name, then the reason
   std::string text;       // the telemetry text, CR LF lines; empty when no frame was heard
   ListenSummary summary;
+  // What is odd about a recording that was read all the same, one sentence
+  // each without the name: it ends before its header says, or it is still
+  // being written.
+  std::vector<std::string> warnings;
 };
 
 // Called now and then with how far the listening is, 0..100; returns whether
@@ -38,7 +43,9 @@ struct ListenResult {
 using ListenProgress = std::function<bool(int percent)>;
 
 // Listens to the recording at path (WAV, FLAC, OGG/Vorbis and whatever else
-// libsndfile reads; any sample rate from 4 kHz, any sample type, channels mixed).
+// libsndfile reads; any sample rate from 4 kHz, any sample type, channels
+// weighed by their quality). A read error anywhere makes the recording
+// unreadable: no frames are given from a recording read in part.
 ListenResult ListenFile(const std::string& path, const ListenProgress& progress = {});
 
 // Listens to a whole recording held in memory (standard input, fuzzing).

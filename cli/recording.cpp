@@ -48,7 +48,9 @@ audio::ListenResult ListenForCli(const std::string& name, int fd, std::string_vi
 
   const audio::ListenResult result = audio::ListenFd(fd, name, progress, head);
   if (progress) EraseBar(err);
-  if (result.readable && result.summary.frames > 0) err << ListenSummaryLine(name, result.summary) << "\n";
+  if (!result.readable) return result;
+  for (const std::string& warning : result.warnings) err << "moruvex2-cli: " << name << ": warning: " << warning << "\n";
+  if (result.summary.frames > 0) err << ListenSummaryLine(name, result.summary) << "\n";
   return result;
 }
 

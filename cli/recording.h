@@ -29,8 +29,10 @@ std::string NoFramesMessage(const std::string& name);
 // have already been read from it (empty when none were). A descriptor that
 // can seek is listened to from its start; one that cannot (a pipe) is copied
 // with `head` in front to a temporary file first, so memory stays bounded.
-// Prints the progress bar and, when frames were heard, the summary line on
-// `err`; the caller reports an unreadable recording and one without frames.
+// Prints the progress bar, a warning line for what is odd about a recording
+// read all the same (it ends early, it is still being written) and, when
+// frames were heard, the summary line on `err`; the caller reports an
+// unreadable recording (a read error anywhere) and one without frames.
 audio::ListenResult ListenForCli(const std::string& name, int fd, std::string_view head, std::ostream& err);
 
 }  // namespace mrv::cli

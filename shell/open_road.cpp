@@ -37,7 +37,10 @@ QString RecordingRefusal(const audio::ListenResult& heard) {
 // cannot be opened is refused with its name and the reason. A recording is
 // listened to first, the owner's "終了" still taking input, and the lines it
 // heard are decoded as a typed file of them; without a frame heard it is
-// refused, saying so. Every refusal comes after the indicator has gone.
+// refused, saying so, and one that cannot be read to its end is refused
+// with the reason. What is odd about a recording read whole (it ends early,
+// it is still being written) is told before the results. Every refusal comes
+// after the indicator has gone.
 DecodeEnd DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
   if (const std::optional<int> error = OpenError(path)) {
     ui::Refuse(context.ui, ui::msg::kTitle, OpenErrorMessage(path, *error).toStdString());
@@ -57,6 +60,11 @@ DecodeEnd DecodeInto(ShellContext& context, QWidget* owner, const QString& path,
       if (!heard->readable || heard->text.empty()) {
         ui::Refuse(context.ui, ui::msg::kTitle, RecordingRefusal(*heard).toStdString());
         return DecodeEnd::Done;
+      }
+      if (!heard->warnings.empty()) {
+        std::string text(ui::msg::kRecordingNotWhole);
+        for (const std::string& warning : heard->warnings) text += "\n" + warning;
+        ui::Tell(context.ui, ui::msg::kTitle, text);
       }
       received = std::move(heard->text);
       summary = heard->summary;

@@ -20,10 +20,14 @@ inline constexpr std::string_view kLineGraphTitle = "moruVex2";
 // The decode run refused the file (the text moruvex2-cli prints too).
 inline constexpr std::string_view kNotTelemetry = kRefusalText;
 // A recording refused: the refusal, then why (the reader's reason follows
-// kRecordingUnreadable on a line of its own).
+// kRecordingUnreadable on a line of its own: the name, then the reason, the
+// system's or the decoder's).
 inline constexpr std::string_view kNoBeacon =
     "データが正しくありません。\n録音からビーコンのフレームを聞き取れませんでした。";
-inline constexpr std::string_view kRecordingUnreadable = "データが正しくありません。\n録音を読み取れませんでした。";
+inline constexpr std::string_view kRecordingUnreadable = "データが正しくありません。\n録音を最後まで読めませんでした。";
+// A recording read to its end that is not whole (it ends before its header
+// says, it is still being written): what is odd follows, a line each.
+inline constexpr std::string_view kRecordingNotWhole = "録音ファイルについて:";
 // The results window's "保存", "印刷", "グラフ" before anything was decoded.
 inline constexpr std::string_view kNoReport = "開始ボタンを先に押して下さい。";
 // The file chooser.

@@ -164,7 +164,7 @@ TEST_F(ListenRoadTest, ARecordingWithoutBeaconOrUnreadableIsRefusedSayingWhy) {
   };
   const Case cases[] = {
       {"quiet.wav", "データが正しくありません。\n録音からビーコンのフレームを聞き取れませんでした。", ""},
-      {"cut.wav", "データが正しくありません。\n録音を読み取れませんでした。\n", "cut.wav"},
+      {"cut.wav", "データが正しくありません。\n録音を最後まで読めませんでした。\n", "cut.wav: Error in WAV file. No 'data' chunk marker"},
   };
   bool indicatorUnderMessage = false;
   ui.onMessage = [&] { indicatorUnderMessage = indicatorUnderMessage || IndicatorShown(); };
