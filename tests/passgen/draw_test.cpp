@@ -73,6 +73,7 @@ TEST_P(PassgenDraw, ParametersStayInsideAndSpanTheirRange) {
 const RangeCase kRanges[] = {
     {"plain", "wpm", OfPass([](const PassScene& p) { return p.keyer.wpm; }), 10, 36, 0.8},
     {"plain", "tone", OfPass([](const PassScene& p) { return p.tone.baseHz; }), 400, 2500, 0.8},
+    {"mixed", "tone", OfPass([](const PassScene& p) { return p.tone.baseHz; }), 200, 3000, 0.8},
     {"plain", "drift span", OfPass([](const PassScene& p) { return p.tone.doppler.span; }), -500, 500, 0.8},
     {"plain", "drift slope", OfPass([](const PassScene& p) { return std::abs(p.tone.doppler.span) / (2 * p.tone.doppler.tau); }), 0, 5, 0.6},
     {"plain", "fade depth", OfPass([](const PassScene& p) { return p.fading.depthDb; }), 3, 10, 0.8},
