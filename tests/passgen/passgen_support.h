@@ -28,6 +28,7 @@ inline Scene ShortScene(const std::string& family, std::uint64_t seed, double sn
 struct SoundFile {
   int rate = 0;
   int channels = 0;
+  int format = 0;  // SF_FORMAT_*: container and encoding
   std::int64_t frames = 0;
   std::vector<float> samples;  // interleaved
 
@@ -43,6 +44,7 @@ inline SoundFile ReadSound(const std::string& path) {
   if (file == nullptr) return sound;
   sound.rate = info.samplerate;
   sound.channels = info.channels;
+  sound.format = info.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK);
   sound.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
   sound.frames = sf_readf_float(file, sound.samples.data(), info.frames);
   sf_close(file);

@@ -82,7 +82,8 @@ TEST(PassgenTiming, BackToBackFramesAreAWordSpaceApart) {
 
 TEST(PassgenTiming, PausesAddToTheWordSpaceAndChange) {
   for (const std::uint64_t seed : {4u, 5u, 6u}) {
-    const Scene scene = ShortScene("paused", seed, 0, 6);
+    Scene scene = ShortScene("paused", seed, 0, 6);
+    scene.rate = 8000;
     const Recording rec = Render(scene);
     const auto byFrame = ElementsByFrame(rec);
     ASSERT_EQ(byFrame.size(), 6u);
