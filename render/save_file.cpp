@@ -1,5 +1,6 @@
 #include "render/save_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,13 +112,34 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
   [[maybe_unused]] const int mode = ::fchmod(fd, old.st_mode & 07777 & ~mode_t{S_ISUID | S_ISGID});
 }
 
+// The target of a save to `path`, when nothing that can be known before the
+// writing forbids it: the links are followed, the file is not protected by
+// its mode and its folder takes the file written beside it. Else sets `why`.
+std::optional<Target> WritableTarget(const QString& path, QString& why) {
+  std::optional<Target> target = Resolve(QFile::encodeName(path), why);
+  if (!target) return std::nullopt;
+  int error = 0;
+  if (target->existing && !ModeAllowsWriting(*target->existing)) {
+    error = EACCES;
+  } else if (::faccessat(AT_FDCWD, FolderOf(target->path).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+    error = errno;
+  }
+  if (error == 0) return target;
+  why = ErrnoText(error);
+  return std::nullopt;
+}
+
 }  // namespace
 
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+bool CanSaveFile(const QString& path, QString* reason) {
   QString why;
-  const std::optional<Target> target = Resolve(QFile::encodeName(path), why);
-  if (!target) return Fail(reason, why);
-  if (target->existing && !ModeAllowsWriting(*target->existing)) return Fail(reason, ErrnoText(EACCES));
+  return WritableTarget(path, why) || Fail(reason, why);
+}
+
+bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+  QString refusal;
+  const std::optional<Target> target = WritableTarget(path, refusal);
+  if (!target) return Fail(reason, refusal);
 
   QSaveFile file(QFile::decodeName(target->path));
   if (!file.open(QIODevice::WriteOnly)) return Fail(reason, file.errorString());

@@ -20,4 +20,10 @@ namespace mrv::render {
 // it to why.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
+// Whether SaveFileAtomically(path, ...) would get past what it looks at
+// before writing (the links, the file's mode and type, the folder's write
+// permission), told without writing anything, so that a caller can refuse a
+// name before long work. A full disk is only found by the save itself.
+bool CanSaveFile(const QString& path, QString* reason = nullptr);
+
 }  // namespace mrv::render
