@@ -37,6 +37,9 @@ QString FileName(const std::string& name) { return QFile::decodeName(QByteArray:
 
 std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std::string& input, std::ostream& err) {
   if (name == "-") return OutputFile(name, Kind::StandardOutput, -1);
+  QString reason;
+  // Checked first: a link planted in /tmp must not lead into a device either.
+  if (!render::LinksMayBeFollowed(FileName(name), &reason)) return Refuse(err, name, reason.toStdString());
   struct stat target {};
   if (::stat(name.c_str(), &target) == 0) {
     const std::optional<struct stat> read = InputFileState(input);
@@ -56,7 +59,6 @@ std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std
       return OutputFile(name, Kind::Direct, fd);
     }
   }
-  QString reason;
   if (!render::CanSaveFile(FileName(name), &reason)) return Refuse(err, name, reason.toStdString());
   return OutputFile(name, Kind::Saved, -1);
 }

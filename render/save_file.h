@@ -26,4 +26,10 @@ bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* r
 // name before long work. A full disk is only found by the save itself.
 bool CanSaveFile(const QString& path, QString* reason = nullptr);
 
+// Whether the links of `path` may be followed as SaveFileAtomically follows
+// them (not a loop, none that another user planted in a sticky folder anyone
+// may write), whatever they lead to: for a caller that writes into a device
+// or a FIFO itself.
+bool LinksMayBeFollowed(const QString& path, QString* reason = nullptr);
+
 }  // namespace mrv::render

@@ -154,6 +154,17 @@ TEST_F(CliOutput, ANameThatCannotBeWrittenIsRefusedBeforeTheWork) {
     const std::string disk = dir_.File("disk");
     ASSERT_EQ(::mknod(disk.c_str(), S_IFBLK | 0600, makedev(7, 250)), 0);
     cases.push_back({disk, "is a block device; name a file"});
+    // Links another user planted in a shared folder such as /tmp lead
+    // nowhere, into a device no more than into a file.
+    const fs::path shared = dir_.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    for (const char* to : {"/dev/null", "kept.txt"}) {
+      const fs::path planted = shared / fs::path(to).filename();
+      fs::create_symlink(fs::path(to).is_absolute() ? fs::path(to) : dir_.path() / to, planted);
+      ASSERT_EQ(::lchown(planted.c_str(), 4321, 4321), 0);
+      cases.push_back({planted.string(), "Permission denied (a link that another user made in a shared folder)"});
+    }
   }
   for (const Case& c : cases) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"listen", recording_, "-o", c.name},
