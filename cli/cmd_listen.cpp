@@ -2,16 +2,13 @@
 // the beacon, as a telemetry text file (one frame a line, CR LF).
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
 #include <optional>
 #include <ostream>
 
 #include "cli.h"
 #include "input.h"
+#include "output.h"
 #include "recording.h"
-#include "render/save_file.h"
 
 namespace mrv::cli {
 
@@ -35,6 +32,8 @@ int RunListen(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   if (recording.empty()) return UsageError(err, "listen: REC is missing");
+  std::optional<OutputFile> frames = output ? OutputFile::Prepare(*output, recording, err) : std::nullopt;
+  if (output && !frames) return kExitFailed;
 
   InputFile input = InputFile::Open(recording);
   if (!input.ok()) {
@@ -53,17 +52,11 @@ int RunListen(const Args& args, std::ostream& out, std::ostream& err) {
     err << NoFramesMessage(name) << "\n";
     return kExitFailed;
   }
-  if (!output) {
+  if (!frames) {
     out << heard.text;
     return kExitOk;
   }
-  QString reason;
-  if (!render::SaveFileAtomically(QFile::decodeName(QByteArray::fromStdString(*output)),
-                                  QByteArray::fromStdString(heard.text), &reason)) {
-    err << "moruvex2-cli: " << *output << ": " << reason.toStdString() << "\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+  return frames->Write(heard.text, out, err) ? kExitOk : kExitFailed;
 }
 
 }  // namespace mrv::cli

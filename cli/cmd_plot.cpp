@@ -2,7 +2,6 @@
 // GraphItem drawn on a picture and written as a BMP file, without a display.
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QSize>
 #include <QString>
@@ -13,6 +12,7 @@
 
 #include "cli.h"
 #include "graph_item_arg.h"
+#include "output.h"
 #include "linegraph/line_graph.h"
 #include "render/bmp_file.h"
 #include "render/image_canvas.h"
@@ -85,7 +85,7 @@ class PlotPlatform {
 
 }  // namespace
 
-int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
+int RunPlot(const Args& args, std::ostream& out, std::ostream& err) {
   Args positional;
   std::string output;
   QSize size = kDefaultPlotSize;
@@ -122,6 +122,8 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
   if (output.empty()) return UsageError(err, "plot needs -o OUT.bmp");
 
   const std::string& path = positional[0];
+  std::optional<OutputFile> picture = OutputFile::Prepare(output, path, err);
+  if (!picture) return kExitFailed;
   TelemetryStore store;
   DecodeResult result;
   if (!DecodeForCli(store, path, err, result)) return kExitFailed;
@@ -136,9 +138,12 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
   render::ImageCanvas canvas(size);
   DrawLineGraph(canvas, *item, n, store);
   QString reason;
-  if (!render::WriteBmpFile(canvas.Picture(), QFile::decodeName(QByteArray::fromStdString(output)),
-                        &reason)) {
+  const std::optional<QByteArray> bmp = render::BmpBytes(canvas.Picture(), &reason);
+  if (!bmp) {
     err << "moruvex2-cli: " << output << ": " << reason.toStdString() << "\n";
+    return kExitFailed;
+  }
+  if (!picture->Write(std::string_view(bmp->constData(), static_cast<std::size_t>(bmp->size())), out, err)) {
     return kExitFailed;
   }
   return ExitStatus(result);

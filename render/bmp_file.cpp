@@ -3,15 +3,14 @@
 #include "render/save_file.h"
 
 #include <QBuffer>
-#include <QByteArray>
 #include <QImageWriter>
 
 namespace mrv::render {
 
-bool WriteBmpFile(const QImage& image, const QString& path, QString* reason) {
+std::optional<QByteArray> BmpBytes(const QImage& image, QString* reason) {
   if (image.isNull()) {
     if (reason) *reason = QStringLiteral("the picture is empty");
-    return false;
+    return std::nullopt;
   }
   // 24 bits per pixel: every colour of the picture exactly, no alpha.
   QByteArray bytes;
@@ -20,10 +19,14 @@ bool WriteBmpFile(const QImage& image, const QString& path, QString* reason) {
   QImageWriter writer(&buffer, "BMP");
   if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
     if (reason) *reason = writer.errorString();
-    return false;
+    return std::nullopt;
   }
+  return bytes;
+}
 
-  return SaveFileAtomically(path, bytes, reason);
+bool WriteBmpFile(const QImage& image, const QString& path, QString* reason) {
+  const std::optional<QByteArray> bytes = BmpBytes(image, reason);
+  return bytes && SaveFileAtomically(path, *bytes, reason);
 }
 
 }  // namespace mrv::render

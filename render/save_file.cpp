@@ -1,5 +1,6 @@
 #include "render/save_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,38 +51,59 @@ bool MayFollow(const struct stat& link, const QByteArray& folder) {
 
 QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Follows the links of `name` one at a time, at most kMostLinks of them, to a
-// regular file or to a name that does not exist yet in a folder that does.
-// A loop, a link into a missing folder, a link that MayFollow refuses and
-// anything but a regular file fail, with `why` set.
-std::optional<Target> Resolve(const QByteArray& name, QString& why) {
-  const auto refuse = [&why](const QString& text) -> std::optional<Target> {
-    why = text;
-    return std::nullopt;
-  };
+// Follows the links of `name` one at a time, at most kMostLinks of them, to
+// the first name that is not a link: that name, and its state when it
+// exists. A loop, a link that MayFollow refuses and a name that cannot be
+// looked at fail, with `why` set.
+std::optional<Target> FollowLinks(const QByteArray& name, QString& why) {
   QByteArray path = name;
   for (int links = 0; links <= kMostLinks; ++links) {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) {
-      if (errno != ENOENT) return refuse(ErrnoText(errno));
-      struct stat folder {};
-      if (::stat(FolderOf(path).constData(), &folder) != 0) return refuse(ErrnoText(errno));
-      if (!S_ISDIR(folder.st_mode)) return refuse(ErrnoText(ENOTDIR));
-      return Target{path, std::nullopt};
+      if (errno == ENOENT) return Target{path, std::nullopt};
+      why = ErrnoText(errno);
+      return std::nullopt;
     }
-    if (S_ISREG(info.st_mode)) return Target{path, info};
-    // Putting a new file in the place of a device or a pipe would destroy it.
-    if (!S_ISLNK(info.st_mode)) return refuse(QStringLiteral("not a regular file"));
+    if (!S_ISLNK(info.st_mode)) return Target{path, info};
     if (!MayFollow(info, FolderOf(path))) {
-      return refuse(ErrnoText(EACCES) + QStringLiteral(" (a link that another user made in a shared folder)"));
+      why = ErrnoText(EACCES) + QStringLiteral(" (a link that another user made in a shared folder)");
+      return std::nullopt;
     }
     char link[PATH_MAX];
     const ssize_t size = ::readlink(path.constData(), link, sizeof link);
-    if (size < 0) return refuse(ErrnoText(errno));
+    if (size < 0) {
+      why = ErrnoText(errno);
+      return std::nullopt;
+    }
     const QByteArray to(link, size);
     path = to.startsWith('/') ? to : FolderOf(path) + '/' + to;
   }
-  return refuse(ErrnoText(ELOOP));
+  why = ErrnoText(ELOOP);
+  return std::nullopt;
+}
+
+// The target of FollowLinks when it is a regular file or a name that does
+// not exist yet in a folder that does; a link into a missing folder and
+// anything but a regular file fail, with `why` set.
+std::optional<Target> Resolve(const QByteArray& name, QString& why) {
+  std::optional<Target> target = FollowLinks(name, why);
+  if (!target) return std::nullopt;
+  int error = 0;
+  if (!target->existing) {
+    struct stat folder {};
+    if (::stat(FolderOf(target->path).constData(), &folder) != 0) {
+      error = errno;
+    } else if (!S_ISDIR(folder.st_mode)) {
+      error = ENOTDIR;
+    }
+  } else if (!S_ISREG(target->existing->st_mode)) {
+    // Putting a new file in the place of a device or a pipe would destroy it.
+    why = QStringLiteral("not a regular file");
+    return std::nullopt;
+  }
+  if (error == 0) return target;
+  why = ErrnoText(error);
+  return std::nullopt;
 }
 
 // Whether the mode bits of `file` let this process write it. Root may write
@@ -111,13 +133,39 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
   [[maybe_unused]] const int mode = ::fchmod(fd, old.st_mode & 07777 & ~mode_t{S_ISUID | S_ISGID});
 }
 
+// The target of a save to `path`, when nothing that can be known before the
+// writing forbids it: the links are followed, the file is not protected by
+// its mode and its folder takes the file written beside it. Else sets `why`.
+std::optional<Target> WritableTarget(const QString& path, QString& why) {
+  std::optional<Target> target = Resolve(QFile::encodeName(path), why);
+  if (!target) return std::nullopt;
+  int error = 0;
+  if (target->existing && !ModeAllowsWriting(*target->existing)) {
+    error = EACCES;
+  } else if (::faccessat(AT_FDCWD, FolderOf(target->path).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+    error = errno;
+  }
+  if (error == 0) return target;
+  why = ErrnoText(error);
+  return std::nullopt;
+}
+
 }  // namespace
 
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+bool LinksMayBeFollowed(const QString& path, QString* reason) {
   QString why;
-  const std::optional<Target> target = Resolve(QFile::encodeName(path), why);
-  if (!target) return Fail(reason, why);
-  if (target->existing && !ModeAllowsWriting(*target->existing)) return Fail(reason, ErrnoText(EACCES));
+  return FollowLinks(QFile::encodeName(path), why) || Fail(reason, why);
+}
+
+bool CanSaveFile(const QString& path, QString* reason) {
+  QString why;
+  return WritableTarget(path, why) || Fail(reason, why);
+}
+
+bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+  QString refusal;
+  const std::optional<Target> target = WritableTarget(path, refusal);
+  if (!target) return Fail(reason, refusal);
 
   QSaveFile file(QFile::decodeName(target->path));
   if (!file.open(QIODevice::WriteOnly)) return Fail(reason, file.errorString());

@@ -20,4 +20,16 @@ namespace mrv::render {
 // it to why.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
+// Whether SaveFileAtomically(path, ...) would get past what it looks at
+// before writing (the links, the file's mode and type, the folder's write
+// permission), told without writing anything, so that a caller can refuse a
+// name before long work. A full disk is only found by the save itself.
+bool CanSaveFile(const QString& path, QString* reason = nullptr);
+
+// Whether the links of `path` may be followed as SaveFileAtomically follows
+// them (not a loop, none that another user planted in a sticky folder anyone
+// may write), whatever they lead to: for a caller that writes into a device
+// or a FIFO itself.
+bool LinksMayBeFollowed(const QString& path, QString* reason = nullptr);
+
 }  // namespace mrv::render

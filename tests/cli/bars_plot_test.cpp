@@ -18,9 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadAll;
 
-const std::string kThreeFrames =
-    test::kSampleLine1 + "\r\n" + test::kSampleLine2 + "\r\n" + test::kSampleLine3 + "\r\n";
-
 class BarsPlotTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -28,7 +25,7 @@ class BarsPlotTest : public testing::Test {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    three_ = dir_.Write("three.txt", kThreeFrames);
+    three_ = dir_.Write("three.txt", test::kThreeSampleLines);
   }
 
   std::string Write(const std::string& name, const std::string& bytes) {

@@ -20,15 +20,12 @@ namespace mrv {
 namespace {
 
 using test::kSampleLine1;
-using test::kSampleLine2;
-using test::kSampleLine3;
 
 test::ProcessResult Cli(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
                         unsigned timeoutSeconds = 120) {
   return test::RunProcess(MRV_CLI, args, stdinPath, timeoutSeconds);
 }
 
-std::string ThreeFrames() { return kSampleLine1 + "\r\n" + kSampleLine2 + "\r\n" + kSampleLine3 + "\r\n"; }
 
 std::string LibraryReport(const std::string& bytes) {
   TelemetryStore store;
@@ -41,7 +38,7 @@ TEST(CliInput, FifoWrittenAndClosedByItsWriterIsReadWhole) {
   const std::string fifo = dir.File("frames.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string bytes = ThreeFrames();
+  const std::string bytes = test::kThreeSampleLines;
   // Every read-only open of the FIFO ends in one close without writing.
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_CLOSE_NOWRITE | IN_OPEN), 0);
@@ -73,7 +70,7 @@ TEST(CliInput, FifoWrittenAndClosedByItsWriterIsReadWhole) {
 
 TEST(CliInput, DashIsStandardInputForEveryCommand) {
   test::TempDir dir;
-  const std::string file = dir.Write("tlm.txt", ThreeFrames());
+  const std::string file = dir.Write("tlm.txt", test::kThreeSampleLines);
   const std::vector<std::string> commands[] = {
       {"report", "@"}, {"report", "--sjis", "@"}, {"bars", "@", "3"}, {"bars", "@", "all"}, {"csv", "@"}};
   for (const auto& command : commands) {
@@ -114,7 +111,7 @@ TEST(CliCsv, NoFileDecodedWritesNoHeader) {
   const test::ProcessResult none = Cli({"csv", dir.Write("bad.txt", "not telemetry\r\n"), dir.File("missing.txt")});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
-  const test::ProcessResult one = Cli({"csv", dir.File("missing.txt"), dir.Write("tlm.txt", ThreeFrames())});
+  const test::ProcessResult one = Cli({"csv", dir.File("missing.txt"), dir.Write("tlm.txt", test::kThreeSampleLines)});
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.out.rfind("source,frame,", 0), 0u);
 }
@@ -154,7 +151,7 @@ TEST_F(CliReadError, FailureMidwayKeepsTheFramesReadAndExitsOne) {
 }
 
 TEST_F(CliReadError, FailureOfTheFirstReadIsThatError) {
-  const std::string file = dir.Write("tlm.txt", ThreeFrames());
+  const std::string file = dir.Write("tlm.txt", test::kThreeSampleLines);
   const test::ProcessResult result = CliFailingRead(1, {"report", file}, file);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "moruvex2-cli: " + file + ": Input/output error\n");

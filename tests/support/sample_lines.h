@@ -11,6 +11,8 @@ inline const std::string kSampleLine2 =
     "HI HI AE C7 88 55 00 15 28 A1 09 01 6F 4B 72 61 96 93 B0 80 95 8D 91 96 8F";
 inline const std::string kSampleLine3 =
     "HI HI AE C7 88 55 00 15 28 A1 09 01 3E 51 7A 61 96 93 B0 80 95 8D 90 96 8F";
+// A telemetry file of the three lines, CR LF after each.
+inline const std::string kThreeSampleLines = kSampleLine1 + "\r\n" + kSampleLine2 + "\r\n" + kSampleLine3 + "\r\n";
 
 // The report block of kSampleLine1, as frame 1.
 inline const std::string kSampleBlock1 =
