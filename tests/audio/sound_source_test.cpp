@@ -17,6 +17,7 @@
 #include "audio/channel_mix.h"
 #include "audio/listen.h"
 #include "audio/synth/beacon_synth.h"
+#include "tests/support/recordings.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv::audio {
@@ -63,20 +64,12 @@ bool WriteChannels(const std::string& path, const Channels& channels, int rate) 
   return sf_close(file) == 0 && ok;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+using test::TelemetryLines;
 
 // Groups of the sent frames not read back exactly (a frame not heard counts
 // all its 23), with the frames taken in order.
 int WrongGroups(const std::vector<std::string>& sent, const std::string& text) {
-  const std::vector<std::string> heard = Lines(text);
+  const std::vector<std::string> heard = TelemetryLines(text);
   int wrong = 0;
   for (std::size_t f = 0; f < sent.size(); ++f) {
     for (std::size_t g = 0; g < 23; ++g) {
@@ -168,6 +161,8 @@ const WeightCase kWeightCases[] = {
      }},
 };
 
+void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
+
 class Weights : public testing::TestWithParam<WeightCase> {};
 
 // The weights after a few blocks, and their sign from block to block: it
@@ -248,6 +243,8 @@ const MixCase kMixCases[] = {
                        Plus(b.tone, Gaussian(b.tone.size(), b.sigma, 26))};
      }},
 };
+
+void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
 
 class ChannelsThatDiffer : public testing::TestWithParam<MixCase> {};
 
