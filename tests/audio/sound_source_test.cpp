@@ -10,6 +10,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,6 +270,120 @@ TEST_P(ChannelsThatDiffer, AreHeardAtLeastAsWellAsTheBestChannelAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Recordings, ChannelsThatDiffer, testing::ValuesIn(kMixCases),
                          [](const testing::TestParamInfo<MixCase>& info) { return std::string(info.param.name); });
+
+// ---- files that end early, are still being written, are damaged or chained ----
+
+// Two frames at 8 kHz, 30 WPM, in each container; and the bytes of any.
+class Files : public testing::Test {
+ public:
+  static std::string Get(const char* name) { return test::ReadAll(dir_->File(name)); }
+
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    lines_ = synth::RandomFrames(2, 53);
+    for (const auto& [name, format] : {std::pair<const char*, int>{"pass.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                       {"pass.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                                       {"pass.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
+      ASSERT_TRUE(synth::WriteAudioFile(dir_->File(name), synth::RenderBeacon(lines_, Params(8000)), 8000, format));
+    }
+    // The same frames one a stream, and the second at another rate.
+    for (const auto& [name, line, rate] : {std::tuple<const char*, int, int>{"first.ogg", 0, 8000},
+                                          {"second.ogg", 1, 8000},
+                                          {"second-11k.ogg", 1, 11025}}) {
+      ASSERT_TRUE(synth::WriteAudioFile(dir_->File(name), synth::RenderBeacon({lines_[line]}, Params(rate)), rate,
+                                        SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    }
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  static synth::BeaconParams Params(int rate) {
+    synth::BeaconParams p;
+    p.sampleRate = rate;
+    p.wpm = 30;
+    p.seed = 5;
+    return p;
+  }
+  static test::TempDir* dir_;
+  static std::vector<std::string> lines_;
+};
+test::TempDir* Files::dir_ = nullptr;
+std::vector<std::string> Files::lines_;
+
+std::string Le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int k = 0; k < 4; ++k) s[static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  return s;
+}
+
+// The WAV with both its lengths as a recorder leaves them while writing.
+std::string Unfinished(std::string wav, uint32_t length) {
+  wav.replace(4, 4, Le32(length));
+  wav.replace(wav.find("data") + 4, 4, Le32(length));
+  return wav;
+}
+
+std::string Damaged(std::string bytes, double at) {
+  for (std::size_t i = static_cast<std::size_t>(at * static_cast<double>(bytes.size())), k = 0; k < 200; ++i, ++k) {
+    bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  }
+  return bytes;
+}
+
+struct FileCase {
+  const char* name;
+  std::string (*bytes)();
+  const char* error;    // a part of the error; empty when the file is read
+  const char* warning;  // a part of the one warning; empty for none
+  int wholeFrames;      // of the two sent, heard exactly from the first on
+};
+
+const FileCase kFileCases[] = {
+    {"WholeWav", [] { return Files::Get("pass.wav"); }, "", "", 2},
+    {"WavCutMidway", [] { return Files::Get("pass.wav").substr(0, Files::Get("pass.wav").size() * 3 / 5); }, "",
+     "the recording ends early: its header promises 71.1 s, the file holds 42.7 s", 1},
+    {"WavStillBeingWritten", [] { return Unfinished(Files::Get("pass.wav"), 0); }, "", "its header gives no length", 2},
+    {"WavOfUnknownLength", [] { return Unfinished(Files::Get("pass.wav"), 0xFFFFFFFF); }, "",
+     "its header gives no length", 2},
+    {"FlacCutMidway", [] { return Files::Get("pass.flac").substr(0, Files::Get("pass.flac").size() * 3 / 5); }, "",
+     "the recording ends early", 1},
+    {"FlacDamagedMidway", [] { return Damaged(Files::Get("pass.flac"), 0.4); }, "damaged data after ", "", 0},
+    {"OggDamagedMidway", [] { return Damaged(Files::Get("pass.ogg"), 0.4); }, "a damaged Ogg page at byte ", "", 0},
+    {"OggCutMidway", [] { return Files::Get("pass.ogg").substr(0, Files::Get("pass.ogg").size() * 3 / 5 + 7); }, "",
+     "its last Ogg page is cut off", 1},
+    {"ChainedOgg", [] { return Files::Get("first.ogg") + Files::Get("second.ogg"); }, "", "", 2},
+    {"ChainedOggOfTwoRates", [] { return Files::Get("first.ogg") + Files::Get("second-11k.ogg"); },
+     "its Ogg streams have different sample rates (8000 Hz, then 11025 Hz in stream 2)", "", 0},
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class FileShapes : public Files, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileShapes, AreReadAsFarAsTheyGoOrRefusedWithTheReason) {
+  const FileCase& c = GetParam();
+  const std::string path = dir_->Write(std::string(c.name) + ".rec", c.bytes());
+  const ListenResult result = ListenFile(path);
+  if (*c.error != '\0') {
+    EXPECT_FALSE(result.readable);
+    EXPECT_EQ(result.error.rfind(path + ": ", 0), 0u) << result.error;
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    EXPECT_EQ(result.text, "");
+    return;
+  }
+  ASSERT_TRUE(result.readable) << result.error;
+  if (*c.warning == '\0') {
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+  } else {
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_NE(result.warnings[0].find(c.warning), std::string::npos) << result.warnings[0];
+  }
+  const std::vector<std::string> heard = TelemetryLines(result.text);
+  ASSERT_GE(heard.size(), static_cast<std::size_t>(c.wholeFrames)) << result.text;
+  for (int f = 0; f < c.wholeFrames; ++f) EXPECT_EQ(heard[static_cast<std::size_t>(f)], lines_[static_cast<std::size_t>(f)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, FileShapes, testing::ValuesIn(kFileCases),
+                         [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mrv::audio
