@@ -1,7 +1,5 @@
 #include "audio/channel_mix.h"
 
-#include <liquid/liquid.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,18 +10,24 @@ namespace {
 constexpr int kMaxWeighed = 8;             // more channels than this are averaged
 constexpr double kBlockSec = 2;            // the weights are measured anew every block
 constexpr std::size_t kMaxBlockSamples = 1 << 20;  // frames x channels held for one block (4 MiB)
-constexpr double kStretchSec = 0.010;      // shorter than the shortest key-up gap (a dit at 40 WPM is 30 ms)
-constexpr double kQuietShare = 0.2;        // the quietest fifth of the stretches is taken for noise
+// The short spectra: about 32 ms, so that the key-up gaps of 3 dits hold
+// whole ones up to 30 WPM and the tone (a few Hz wide) falls in a bin of
+// about 30 Hz, where it stands 20 dB higher over the noise than in 3 kHz.
+constexpr double kSpectrumSec = 0.032;
+// A bin's level is the power of its quietest quarter of spectra there, put
+// back to the mean by what that quarter gives for noise alone: a steady tone
+// keeps it high, the keying much less.
+constexpr double kQuietShare = 0.25;
+// The loudest and the quietest share of the spectra around a bin are set
+// against each other: the beacon is keyed down about half of the time.
+constexpr double kLoudShare = 0.4;
 constexpr double kBandLowHz = 200, kBandHighHz = 3000;
-// The smoothed excess keeps this share of itself from block to block: a
-// memory of about five blocks, so that a channel's quality may change within
-// a pass while one block's estimation noise does not turn the weights.
-constexpr double kKeep = 0.8;
-// The largest eigenvalue of the excess (beacon power over noise power, summed
-// over the channels) that counts as a beacon heard: several times what one
-// block's estimation noise reaches, and below what the beacon gives at the
-// lowest SNR it is read at.
-constexpr double kHeard = 0.03;
+constexpr std::size_t kMinSpectra = 16;    // a shorter block (the recording's last) keeps the weights it has
+// The keyed power (over the noise, in the three bins around the tone, beyond
+// what the bins of noise give) that counts as a beacon heard. Noise alone
+// stays below it in every bin of a block; the beacon at -12 dB in 3 kHz
+// gives about 5 in the channel that has it.
+constexpr double kHeard = 1.5;
 constexpr double kRampSec = 0.2;           // new weights are faded in over this, so the mix has no click
 constexpr double kNoiseFloor = 1e-6;       // of the loudest channel's power: a digitally silent channel
 
@@ -67,48 +71,13 @@ void SymmetricEigen(std::vector<double> a, int n, std::vector<double>& values, s
   for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = at(a, i, i);
 }
 
-}  // namespace
 
-// The beacon's band, 200 Hz to 3 kHz (or what the rate leaves of it), one
-// pair of filters a channel.
-struct ChannelMix::BandFilters {
-  BandFilters(int channels, double rate) {
-    const float low = static_cast<float>(kBandLowHz / rate);
-    const float high = static_cast<float>(std::min(kBandHighHz, 0.45 * rate) / rate);
-    for (int c = 0; c < channels; ++c) {
-      highPass.push_back(iirfilt_rrrf_create_prototype(LIQUID_IIRDES_BUTTER, LIQUID_IIRDES_HIGHPASS,
-                                                       LIQUID_IIRDES_SOS, 2, low, 0, 1, 60));
-      lowPass.push_back(iirfilt_rrrf_create_prototype(LIQUID_IIRDES_BUTTER, LIQUID_IIRDES_LOWPASS,
-                                                      LIQUID_IIRDES_SOS, 4, high, 0, 1, 60));
-    }
-  }
-  ~BandFilters() {
-    for (iirfilt_rrrf f : highPass) iirfilt_rrrf_destroy(f);
-    for (iirfilt_rrrf f : lowPass) iirfilt_rrrf_destroy(f);
-  }
-  void Run(int channel, float* x, std::size_t n) {
-    iirfilt_rrrf_execute_block(highPass[static_cast<std::size_t>(channel)], x, static_cast<unsigned>(n), x);
-    iirfilt_rrrf_execute_block(lowPass[static_cast<std::size_t>(channel)], x, static_cast<unsigned>(n), x);
-  }
-  std::vector<iirfilt_rrrf> highPass, lowPass;
-};
-
-namespace {
-
-// The power of each short stretch of x.
-void StretchPowers(const float* x, std::size_t n, std::size_t stretch, std::vector<double>& out) {
-  out.clear();
-  for (std::size_t at = 0; at + stretch <= n; at += stretch) {
-    double sum = 0;
-    for (std::size_t i = at; i < at + stretch; ++i) sum += static_cast<double>(x[i]) * x[i];
-    out.push_back(sum / static_cast<double>(stretch));
-  }
-}
-
-double QuietPower(std::vector<double>& powers) {
-  const auto k = static_cast<std::ptrdiff_t>(kQuietShare * static_cast<double>(powers.size()));
-  std::nth_element(powers.begin(), powers.begin() + k, powers.end());
-  return powers[static_cast<std::size_t>(k)];
+// The mean of the (k+1)-th smallest of n draws of an exponential variable of
+// mean 1: what the quiet quarter of noise-only spectra gives.
+double QuietOfNoise(std::size_t k, std::size_t n) {
+  double sum = 0;
+  for (std::size_t j = 0; j <= k; ++j) sum += 1.0 / static_cast<double>(n - j);
+  return sum;
 }
 
 }  // namespace
@@ -118,62 +87,121 @@ ChannelMix::ChannelMix(int channels, double rate)
       blockFrames_(std::max<std::size_t>(
           1, std::min(static_cast<std::size_t>(std::lround(kBlockSec * rate)),
                       std::max<std::size_t>(4096, kMaxBlockSamples / static_cast<std::size_t>(std::max(1, channels)))))),
-      stretchFrames_(std::max<std::size_t>(16, static_cast<std::size_t>(std::lround(kStretchSec * rate)))),
       rampFrames_(static_cast<std::size_t>(std::lround(kRampSec * rate))),
       weighed_(channels > 1 && channels <= kMaxWeighed),
       weights_(static_cast<std::size_t>(channels_), 1.0 / channels_) {
   if (!weighed_) return;
-  const std::size_t c = static_cast<std::size_t>(channels_);
-  filters_ = std::make_unique<BandFilters>(channels_, rate);
-  covariance_.assign(c * c, 0);
-  excess_.assign(c * c, 0);
-  noise_.assign(c, 0);
-  // What the quietest stretches give for white noise alone through the same
-  // filter: their power falls short of the noise power by this ratio, which
-  // the noise estimate puts back (a hum's power is nearly the same in every
-  // stretch, so its channel is not thought cleaner than it is).
-  BandFilters probe(1, rate);
-  std::vector<float> noise(std::max<std::size_t>(blockFrames_, 200 * stretchFrames_));
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  auto uniform = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
-  };
-  for (std::size_t i = 0; i < noise.size(); i += 2) {
-    const double r = std::sqrt(-2 * std::log(uniform())), phi = 2 * M_PI * uniform();
-    noise[i] = static_cast<float>(r * std::cos(phi));
-    if (i + 1 < noise.size()) noise[i + 1] = static_cast<float>(r * std::sin(phi));
+  const std::size_t size = std::size_t{1} << static_cast<int>(std::lround(std::log2(kSpectrumSec * rate)));
+  fft_ = std::make_unique<ForwardFft>(size);
+  window_.resize(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * (static_cast<double>(i) + 0.5) / size));
   }
-  probe.Run(0, noise.data(), noise.size());
-  const std::size_t settle = std::min(noise.size() / 4, static_cast<std::size_t>(std::lround(0.05 * rate)));
-  StretchPowers(noise.data() + settle, noise.size() - settle, stretchFrames_, stretchPower_);
-  double mean = 0;
-  for (double p : stretchPower_) mean += p / static_cast<double>(stretchPower_.size());
-  const double quiet = QuietPower(stretchPower_);
-  noiseOnlyRatio_ = quiet > 0 ? mean / quiet : 1;
+  const double binHz = rate / static_cast<double>(size);
+  binLow_ = static_cast<std::size_t>(std::ceil(kBandLowHz / binHz));
+  binHigh_ = std::max(binLow_ + 3, static_cast<std::size_t>(std::floor(std::min(kBandHighHz, 0.45 * rate) / binHz)));
 }
 
 ChannelMix::~ChannelMix() = default;
 
-void ChannelMix::Measure(const float* interleaved, std::size_t frames) {
-  const std::size_t c = static_cast<std::size_t>(channels_);
-  band_.resize(frames * c);
-  for (std::size_t k = 0; k < c; ++k) {
-    float* y = band_.data() + k * frames;
-    for (std::size_t i = 0; i < frames; ++i) y[i] = interleaved[i * c + k];
-    filters_->Run(static_cast<int>(k), y, frames);
-  }
-  for (std::size_t a = 0; a < c; ++a) {
-    for (std::size_t b = a; b < c; ++b) {
-      const float* x = band_.data() + a * frames;
-      const float* y = band_.data() + b * frames;
-      double sum = 0;
-      for (std::size_t i = 0; i < frames; ++i) sum += static_cast<double>(x[i]) * y[i];
-      covariance_[a * c + b] = covariance_[b * c + a] = sum / static_cast<double>(frames);
+bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vector<double>& weights) {
+  const std::size_t c = static_cast<std::size_t>(channels_), size = fft_->Size();
+  const std::size_t bins = binHigh_ - binLow_, spectra = frames / size;
+  if (spectra < kMinSpectra) return false;
+  spectra_.resize(spectra * bins * c);  // [spectrum][bin][channel]
+  for (std::size_t t = 0; t < spectra; ++t) {
+    const float* x = interleaved + t * size * c;
+    for (std::size_t k = 0; k < c; ++k) {
+      ForwardFft::Complex* in = fft_->In();
+      for (std::size_t i = 0; i < size; ++i) in[i] = {window_[i] * x[i * c + k], 0.0f};
+      fft_->Execute();
+      for (std::size_t b = 0; b < bins; ++b) spectra_[(t * bins + b) * c + k] = fft_->Out()[binLow_ + b];
     }
-    StretchPowers(band_.data() + a * frames, frames, stretchFrames_, stretchPower_);
-    noise_[a] = QuietPower(stretchPower_) * noiseOnlyRatio_;
   }
+  auto power = [&](std::size_t t, std::size_t b, std::size_t k) { return std::norm(spectra_[(t * bins + b) * c + k]); };
+  // Each channel's noise: in every bin the median of its spectra (the
+  // median of noise power is ln 2 of its mean), and over the bins the median
+  // of those, which the few bins of the tone or a hum do not move. And each
+  // bin's own level, from its quietest spectra: a steady tone keeps it high.
+  std::vector<float> column(spectra), levels(bins);
+  std::vector<double> noise(c), level(bins * c);
+  const std::size_t quiet = static_cast<std::size_t>(kQuietShare * static_cast<double>(spectra));
+  const double quietOfNoise = QuietOfNoise(quiet, spectra);
+  for (std::size_t k = 0; k < c; ++k) {
+    for (std::size_t b = 0; b < bins; ++b) {
+      for (std::size_t t = 0; t < spectra; ++t) column[t] = power(t, b, k);
+      std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(spectra / 2), column.end());
+      levels[b] = column[spectra / 2] / static_cast<float>(M_LN2);
+      std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(quiet), column.end());
+      level[b * c + k] = column[quiet] / quietOfNoise;
+    }
+    std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(bins / 2), levels.end());
+    noise[k] = levels[bins / 2];
+  }
+  const double loudest = *std::max_element(noise.begin(), noise.end());
+  for (double& n : noise) n = std::max({n, kNoiseFloor * loudest, 1e-30});  // a silent channel has none
+  for (std::size_t b = 0; b < bins; ++b)
+    for (std::size_t k = 0; k < c; ++k) level[b * c + k] = std::max(level[b * c + k], noise[k]);
+
+  // Around every bin, the spectra sorted by how loud they are over each
+  // bin's level: the loudest ones less the quietest ones leave the keyed
+  // tone, for noise and steady tones are alike in both. Each channel's noise
+  // there is what its quietest spectra hold: the key-up gaps for the
+  // channel of the beacon, a hum and its beats for a channel of hum.
+  const std::size_t share = static_cast<std::size_t>(kLoudShare * static_cast<double>(spectra));
+  std::vector<std::pair<double, std::size_t>> loudness(spectra);
+  std::vector<double> keyed(c * c), quietPower(c), values, vectors, leads(bins * c), tops(bins, 0), noises(bins * c);
+  for (std::size_t b = 1; b + 1 < bins; ++b) {
+    for (std::size_t t = 0; t < spectra; ++t) {
+      double z = 0;
+      for (std::size_t bb = b - 1; bb <= b + 1; ++bb)
+        for (std::size_t k = 0; k < c; ++k) z += power(t, bb, k) / level[bb * c + k];
+      loudness[t] = {z, t};
+    }
+    std::sort(loudness.begin(), loudness.end());
+    std::fill(keyed.begin(), keyed.end(), 0.0);
+    std::fill(quietPower.begin(), quietPower.end(), 0.0);
+    for (std::size_t r = 0; r < share; ++r) {
+      for (const std::size_t t : {loudness[spectra - 1 - r].second, loudness[r].second}) {
+        const bool quietOne = t == loudness[r].second;
+        for (std::size_t bb = b - 1; bb <= b + 1; ++bb) {
+          const std::complex<float>* x = spectra_.data() + (t * bins + bb) * c;
+          for (std::size_t i = 0; i < c; ++i) {
+            if (quietOne) quietPower[i] += std::norm(x[i]);
+            for (std::size_t j = i; j < c; ++j) keyed[i * c + j] += (quietOne ? -1 : 1) * (x[i] * std::conj(x[j])).real();
+          }
+        }
+      }
+    }
+    for (std::size_t i = 0; i < c; ++i) quietPower[i] = std::max(quietPower[i], 3.0 * share * noise[i]);
+    for (std::size_t i = 0; i < c; ++i) {
+      for (std::size_t j = i; j < c; ++j) {
+        keyed[i * c + j] /= std::sqrt(quietPower[i] * quietPower[j]);
+        keyed[j * c + i] = keyed[i * c + j];
+      }
+    }
+    SymmetricEigen(keyed, channels_, values, vectors);
+    const std::size_t top = static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
+    tops[b] = values[top];
+    for (std::size_t i = 0; i < c; ++i) {
+      leads[b * c + i] = vectors[i * c + top];
+      noises[b * c + i] = quietPower[i];
+    }
+  }
+  // The tone stands out of what the bins of noise give (their median).
+  const std::size_t best = static_cast<std::size_t>(std::max_element(tops.begin(), tops.end()) - tops.begin());
+  std::vector<double> others(tops.begin() + 1, tops.end() - 1);
+  std::nth_element(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(others.size() / 2), others.end());
+  if (tops[best] - others[others.size() / 2] < kHeard) return false;
+  double magnitude = 0;
+  weights.resize(c);
+  for (std::size_t i = 0; i < c; ++i) {
+    weights[i] = leads[best * c + i] / std::sqrt(noises[best * c + i]);
+    magnitude += std::abs(weights[i]);
+  }
+  if (!(magnitude > 0)) return false;
+  for (double& w : weights) w /= magnitude;
+  return true;
 }
 
 void ChannelMix::Mix(const float* interleaved, std::size_t frames, float* mono) {
@@ -183,48 +211,18 @@ void ChannelMix::Mix(const float* interleaved, std::size_t frames, float* mono) 
     return;
   }
   std::vector<double> target = weights_;
-  bool heard = false;
-  // A block too short for its quietest stretches to tell the noise (the
-  // recording's last) keeps the weights it has.
-  if (weighed_ && frames >= 20 * stretchFrames_) {
-    Measure(interleaved, frames);
-    double loudest = 0;
-    for (std::size_t k = 0; k < c; ++k) loudest = std::max(loudest, covariance_[k * c + k]);
-    std::vector<double> sigma(c);
+  const bool heard = weighed_ && Measure(interleaved, frames, target);
+  if (heard) {
+    // Keep the sign the mix had, or at the first beacon heard, that of its
+    // strongest channel.
+    double along = 0;
+    std::size_t strongest = 0;
     for (std::size_t k = 0; k < c; ++k) {
-      sigma[k] = std::sqrt(std::max({noise_[k], kNoiseFloor * loudest, 1e-30}));
+      along += target[k] * weights_[k];
+      if (std::abs(target[k]) > std::abs(target[strongest])) strongest = k;
     }
-    const double share = static_cast<double>(frames) / static_cast<double>(blockFrames_);
-    for (std::size_t a = 0; a < c; ++a) {
-      for (std::size_t b = 0; b < c; ++b) {
-        const double whitened = covariance_[a * c + b] / (sigma[a] * sigma[b]) - (a == b ? 1.0 : 0.0);
-        excess_[a * c + b] = kKeep * excess_[a * c + b] + share * whitened;
-      }
-    }
-    excessWeight_ = kKeep * excessWeight_ + share;
-    std::vector<double> values, vectors;
-    SymmetricEigen(excess_, channels_, values, vectors);
-    const std::size_t lead =
-        static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
-    if (values[lead] / excessWeight_ > kHeard) {
-      heard = true;
-      double magnitude = 0;
-      for (std::size_t k = 0; k < c; ++k) {
-        target[k] = vectors[k * c + lead] / sigma[k];
-        magnitude += std::abs(target[k]);
-      }
-      for (double& w : target) w /= magnitude;
-      // Keep the sign the mix had, or at the first beacon heard, that of
-      // its strongest channel.
-      double along = 0;
-      std::size_t strongest = 0;
-      for (std::size_t k = 0; k < c; ++k) {
-        along += target[k] * weights_[k];
-        if (std::abs(target[k]) > std::abs(target[strongest])) strongest = k;
-      }
-      if ((established_ && along < 0) || (!established_ && target[strongest] < 0)) {
-        for (double& w : target) w = -w;
-      }
+    if ((established_ && along < 0) || (!established_ && target[strongest] < 0)) {
+      for (double& w : target) w = -w;
     }
   }
   // Before a beacon was first heard the mix is a plain average of channels

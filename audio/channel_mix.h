@@ -2,20 +2,26 @@
 //
 // Summing would cancel channels that carry the beacon in opposite polarity
 // (L and -L) and let a silent, noisier or hum-only channel cost SNR. Instead,
-// over blocks of a couple of seconds, each channel's noise is estimated from
-// its quietest stretches (the key-up gaps of the keying), the channels are
-// scaled to equal noise, and the leading eigenvector of their covariance in
-// the beacon's band, less the part noise alone would give, tells how the
-// beacon lies across them. Its weights divided by each channel's noise are
-// maximal-ratio combining: a channel gets weight in proportion to its
-// beacon's amplitude over its noise power. The sign is kept continuous from
-// block to block and the weights move over a short ramp, so the mix has no
-// clicks.
+// block by block (a couple of seconds), short spectra of every channel give,
+// in each frequency bin of the beacon's band (200 Hz to 3 kHz), the channels'
+// cross-spectral matrix and each channel's noise there, taken from its
+// quietest spectra (the key-up gaps of the keying). Scaled to equal noise,
+// the matrix less what noise alone gives is the keyed power; the bins where
+// it is largest hold the beacon's tone, and the leading eigenvector there
+// tells how the tone lies across the channels. That vector divided by each
+// channel's noise is maximal-ratio combining: a channel is weighed by its
+// tone's amplitude over its noise power. A steady tone (hum, a carrier) has no
+// quiet spectra and so no keyed power: its channel gets no weight for it.
+// The sign is kept from block to block and new weights fade in over a short
+// ramp, so the mix has no clicks.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "audio/fft.h"
 
 namespace mrv::audio {
 
@@ -34,24 +40,22 @@ class ChannelMix {
   const std::vector<double>& Weights() const { return weights_; }
 
  private:
-  struct BandFilters;
-  void Measure(const float* interleaved, std::size_t frames);
+  // The weights the block's spectra call for, or none when they hear no beacon.
+  bool Measure(const float* interleaved, std::size_t frames, std::vector<double>& weights);
 
   int channels_;
   std::size_t blockFrames_;
-  std::size_t stretchFrames_;  // the short stretches among which the quietest are looked for
-  std::size_t rampFrames_;     // over which new weights are faded in
-  bool weighed_;               // few enough channels to weigh; more are averaged
-  std::unique_ptr<BandFilters> filters_;
-  double noiseOnlyRatio_ = 1;  // block power over the quiet stretches' power, for noise alone
-  std::vector<double> covariance_;  // C x C, of the last block, in the beacon's band
-  std::vector<double> noise_;       // each channel's noise power in the band, of the last block
-  std::vector<double> excess_;      // C x C, smoothed from block to block: what noise alone does not explain
-  double excessWeight_ = 0;         // how much the smoothed excess has taken in
+  std::size_t rampFrames_;  // over which new weights are faded in
+  bool weighed_;            // few enough channels to weigh; more are averaged
+  std::unique_ptr<ForwardFft> fft_;
+  std::vector<float> window_;
+  std::size_t binLow_ = 0, binHigh_ = 0;  // the beacon's band, [low, high)
   std::vector<double> weights_;
-  bool established_ = false;        // the weights follow a beacon heard (not the start's plain average)
-  std::vector<float> band_;         // one channel of the block, filtered
-  std::vector<double> stretchPower_;
+  bool established_ = false;  // the weights follow a beacon heard (not the start's plain average)
+  // Per block: |X|^2 of every spectrum, bin and channel, and the real cross spectra per bin.
+  std::vector<float> power_;
+  std::vector<double> cross_;
+  std::vector<std::complex<float>> spectra_;
 };
 
 }  // namespace mrv::audio

@@ -17,6 +17,7 @@
 
 #include "audio/listen.h"
 #include "audio/synth/beacon_synth.h"
+#include "tests/support/recordings.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv::audio {
@@ -30,15 +31,7 @@ std::string Text(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+using test::TelemetryLines;
 
 struct Recording {
   std::vector<std::string> lines;
@@ -269,7 +262,7 @@ TEST(CutRecording, FrameCutByTheEndKeepsItsHeardGroupsAndMarksTheRest) {
   ASSERT_TRUE(synth::WriteAudioFile(path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
   const ListenResult result = ListenFile(path);
   ASSERT_TRUE(result.readable);
-  const std::vector<std::string> got = Lines(result.text);
+  const std::vector<std::string> got = TelemetryLines(result.text);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0], lines[0]);
   ASSERT_EQ(got[1].size(), lines[1].size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,45 @@ TEST_F(CliListen, NoFrameOrNoRecordingExitsOneWithItsMessage) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.File("out.txt")));
+}
+
+// A read error midway through the recording: exit 1 with the name and the
+// system's reason, nothing on standard output and -o left as it was. The
+// error is made real by strace failing one of the listening's reads of the
+// file (EIO) a few blocks before its end.
+TEST_F(CliListen, AReadErrorMidwayExitsOneAndLeavesTheOutputAlone) {
+  if (Shell("strace -qq -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
+  const std::string wav = test::WriteRecording(dir_, "pass.wav", lines_);
+  const std::string out = dir_.Write("out.txt", "the frames of yesterday\r\n");
+  const std::string trace = dir_.File("reads.log");
+  const std::string reads = "strace -f -qq -P '" + wav + "' -e trace=pread64 ";
+  ASSERT_EQ(Shell(reads + "-o '" + trace + "' $cli listen '" + wav + "' >/dev/null 2>&1").status, 0);
+  const std::string log = ReadAll(trace);
+  const long count = std::count(log.begin(), log.end(), '\n');
+  ASSERT_GT(count, 10) << log;
+  const test::ProcessResult failed = Shell(reads + "-o /dev/null -e inject=pread64:error=EIO:when=" +
+                                           std::to_string(count * 3 / 4) + " $cli listen '" + wav + "' -o '" + out + "'");
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err.rfind("moruvex2-cli: " + wav + ": read error after ", 0), 0u) << failed.err;
+  EXPECT_NE(failed.err.find(" s: Input/output error\n"), std::string::npos) << failed.err;
+  EXPECT_EQ(ReadAll(out), "the frames of yesterday\r\n");
+}
+
+// A recording still being written, or cut off, is read as far as it goes:
+// its frames are written, a warning line says what is odd, then the summary.
+TEST_F(CliListen, ARecordingStillBeingWrittenIsReadWithAWarning) {
+  std::string wav = ReadAll(test::WriteRecording(dir_, "whole.wav", lines_));
+  wav.replace(wav.find("data") + 4, 4, std::string(4, '\0'));
+  const std::string growing = dir_.Write("growing.wav", wav);
+  const test::ProcessResult result = Cli({"listen", growing});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, TelemetryText(lines_));
+  EXPECT_EQ(result.err.rfind("moruvex2-cli: " + growing + ": warning: its header gives no length, as a recorder "
+                             "leaves it while still writing; read as far as the file goes\n" + growing + ": 3 frames",
+                             0),
+            0u)
+      << result.err;
 }
 
 TEST_F(CliListen, WrongArgumentsExitTwo) {
