@@ -11,36 +11,18 @@
 #include <numeric>
 
 #include "audio/frame_dp.h"
+#include "audio/listen_settings.h"
 #include "audio/morse.h"
 
 namespace mrv::audio {
 namespace {
 
-constexpr double kMinDitSec = 1.2 / 41, kMaxDitSec = 1.2 / 7.5;  // 8-40 WPM with a margin
-constexpr double kLineOverFloor = 8;           // a line of the edge spectrum stands this far above its neighbours
-constexpr double kLineAlone = 16;             // a line this clear needs no harmonic beside it
-constexpr double kLineShare = 0.08;            // and has at least this share of the strongest line
 constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
-constexpr double kLookaheadSec = 600;          // baseband gathered before the speed is fixed
 constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
-constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
-constexpr double kDetectNext = 0.3;            // the same just after a frame, where the next one is due
-constexpr int kExpectSlots = 60;               // how far after a frame's end the next one is due
-constexpr double kNextFrame = 0.4;             // mean log-odds of a "HI HI" that ends the frame before it
-constexpr double kNextContrast = 0.6;          // or its correlation with the pattern
 constexpr int kHiSlots = 20;                   // "HI " with its word gap
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
-constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
-constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
-constexpr double kCharSure = 0.5;              // else each character needs this posterior
-constexpr double kHihiWeight = 0.6;            // how much a "HI HI" that disagrees lowers a frame's agreement
-constexpr double kLevelSec = 5;                // the key-down level is averaged this far either way, weighted down (fading is slower)
-constexpr int kPauseSlots = 14;                // slots before "HI HI" that are key-up between frames, at most
-constexpr double kPauseSec = 1.2;              // and at most this long (the pause between frames is longer)
-constexpr double kBeforeWeight = 0.5;          // how much key-down slots in that pause lower a frame's agreement
-constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
 
@@ -123,7 +105,7 @@ void BeaconSearch::Append(const Complex* z, std::size_t n) {
   for (std::size_t i = cumulative_.size() - 1; i < buffer_.size(); ++i) {
     cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
   }
-  if (dit_ == 0 && static_cast<double>(End()) >= kLookaheadSec * rate_) EstimateSpeed();
+  if (dit_ == 0 && static_cast<double>(End()) >= Tuned().lookaheadSec * rate_) EstimateSpeed();
   if (dit_ > 0) Scan(false);
 }
 
@@ -186,7 +168,7 @@ bool BeaconSearch::EstimateSpeed() {
   if (edgeSegments_ == 0) return false;
   const double binHz = rate_ / static_cast<double>(kEdgeSegment);
   const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround(hz / binHz)); };
-  const std::size_t top = std::min(edgePower_.size() - 2, bin(1.6 / kMinDitSec));
+  const std::size_t top = std::min(edgePower_.size() - 2, bin(1.6 / (1.2 / Tuned().maxWpm)));
   // Each bin over the mean of its neighbourhood.
   std::vector<double> norm(top + 2, 0);
   const std::size_t half = bin(0.6), hole = bin(0.08) + 1;
@@ -211,7 +193,7 @@ bool BeaconSearch::EstimateSpeed() {
   // of its subharmonics in the range of speeds that is itself a clear line.
   double strongest = 0;
   std::size_t lineBin = 0;
-  for (std::size_t k = bin(0.5 / kMaxDitSec); k + 1 <= top; ++k) {
+  for (std::size_t k = bin(0.5 / (1.2 / Tuned().minWpm)); k + 1 <= top; ++k) {
     if (norm[k] > strongest) {
       strongest = norm[k];
       lineBin = k;
@@ -222,11 +204,11 @@ bool BeaconSearch::EstimateSpeed() {
   // harmonic is a line as well.
   std::size_t bestBin = 0;
   double best = 0;
-  const double clear = std::max(kLineOverFloor, kLineShare * strongest);
-  for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec) && bestBin == 0; ++k) {
+  const double clear = std::max(Tuned().lineOverFloor, Tuned().lineShare * strongest);
+  for (std::size_t k = bin(0.5 / (1.2 / Tuned().minWpm)); k <= bin(0.5 / (1.2 / Tuned().maxWpm)) && bestBin == 0; ++k) {
     if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
-    const bool harmonic = (3 * k + 3 <= top && peak(k, 3) >= kLineOverFloor / 2) ||
-                          (2 * k + 2 <= top && peak(k, 2) >= kLineOverFloor / 2);
+    const bool harmonic = (3 * k + 3 <= top && peak(k, 3) >= Tuned().lineOverFloor / 2) ||
+                          (2 * k + 2 <= top && peak(k, 2) >= Tuned().lineOverFloor / 2);
     if (harmonic) {
       bestBin = k;
       best = norm[k];
@@ -234,7 +216,7 @@ bool BeaconSearch::EstimateSpeed() {
   }
   // At a low SNR the harmonics sink into the noise first: a line that stands
   // out on its own as the strongest in the range of speeds is taken alone.
-  if (bestBin == 0 && strongest >= kLineAlone && lineBin <= bin(0.5 / kMinDitSec)) {
+  if (bestBin == 0 && strongest >= Tuned().lineAlone && lineBin <= bin(0.5 / (1.2 / Tuned().maxWpm))) {
     bestBin = lineBin;
     best = strongest;
   }
@@ -286,6 +268,18 @@ double BeaconSearch::Detection(double start) const {
   return ve > 0 ? cov / std::sqrt(ve * vt) : 0;
 }
 
+double BeaconSearch::StrongestHiHi(double from, double to, double last, double step, double& contrast) const {
+  double at = -1;
+  for (double s = from; s <= std::min(to, last); s += step) {
+    const double c = Detection(s);
+    if (c > contrast) {
+      contrast = c;
+      at = s;
+    }
+  }
+  return at;
+}
+
 void BeaconSearch::Scan(bool final) {
   const double frameSlots = HiHiDataOffset() + kGroups * kMaxGroupSlots + 2 * kGuardSlots;
   const double step = std::max(1.0, dit_ / 8);
@@ -297,7 +291,7 @@ void BeaconSearch::Scan(bool final) {
     double contrast = Detection(scanPos_);
     // Frames follow each other: just after one, the next "HI HI" is looked
     // at from a weaker correlation on (a fade must not hide it).
-    if (contrast < (scanPos_ < expectUntil_ ? kDetectNext : kDetectContrast)) {
+    if (contrast < (scanPos_ < expectUntil_ ? Tuned().detectNext : Tuned().detectContrast)) {
       scanPos_ += step;
       continue;
     }
@@ -314,32 +308,54 @@ void BeaconSearch::Scan(bool final) {
         best = s;
       }
     }
-    double frameEnd = 0;
     if (Debug()) std::fprintf(stderr, "candidate at %.2f s (scan from %.2f s), contrast %.3f\n", best / rate_, scanPos_ / rate_, contrast);
-    bool found = DecodeAt(best, final, frameEnd);
-    // A "HI HI" whose first "HI" lies in a fade correlates about as well one
-    // "HI " (20 slots) late, where its second "HI" meets the pattern's first
-    // and the data still fits: the look one "HI " earlier.
-    if (!found) {
-      // Not into the frame before (frames are only a pause apart).
-      const double frameBefore = expectUntil_ - (kExpectSlots - 2) * dit_;
-      double back = -1, backContrast = kDetectContrast;
-      for (double s = best - (kHiSlots + 0.5) * dit_; s <= best - (kHiSlots - 0.5) * dit_; s += step) {
-        if (s < static_cast<double>(base_) + kGuardSlots * dit_ || s < frameBefore) continue;
-        const double c = Detection(s);
-        if (c > backContrast) {
-          backContrast = c;
-          back = s;
-        }
-      }
-      if (back > 0) {
-        if (Debug()) std::fprintf(stderr, "look one \"HI \" earlier at %.2f s, contrast %.3f\n", back / rate_, backContrast);
-        found = DecodeAt(back, final, frameEnd);
-      }
+    Candidate chosen = DecodeAt(best);
+    // A start is looked at only where the frame from it can be decided.
+    const double reachEnd = end - (final ? HiHi().size() + kGuardSlots : frameSlots) * dit_;
+    // "HI HI" overlaps its own copy one "HI " (20 slots) away: a frame whose
+    // first "HI" lies in a fade correlates about as well one "HI " late, and
+    // noise before a frame can make the look start one "HI " early. Of the
+    // three starts, the frame that explains its extent best is kept.
+    for (const double shift : {-kHiSlots * dit_, kHiSlots * dit_}) {
+      const double from = std::max({best + shift - 0.5 * dit_, static_cast<double>(base_) + kGuardSlots * dit_,
+                                    lastEnd_ + kGuardSlots * dit_});
+      double atContrast = Tuned().detectNext;
+      const double at = StrongestHiHi(from, best + shift + 0.5 * dit_, reachEnd, step, atContrast);
+      if (at < 0) continue;
+      if (Debug()) std::fprintf(stderr, "look one \"HI \" away at %.2f s, contrast %.3f\n", at / rate_, atContrast);
+      Candidate other = DecodeAt(at);
+      if (other.frame.score > chosen.frame.score) chosen = std::move(other);
+    }
+    // A start that explains the frame's data but lays its "HI HI" on the
+    // noise before it (a look begun in a noisy lead ends within reach of the
+    // first correlation that passes) stands against the frame's own "HI HI"
+    // later within its extent, which correlates better: the two frames
+    // overlap, the one that explains what was heard better is kept.
+    for (int hop = 0; hop < 3 && chosen.frame.score >= Tuned().frameBar; ++hop) {
+      const double from = chosen.frame.startSec * rate_;
+      const double to = chosen.frame.endSec * rate_ - HiHi().size() * dit_;
+      double atContrast = Detection(from) + Tuned().betterHiHi;
+      const double at = StrongestHiHi(from + 2 * dit_, to, reachEnd, step, atContrast);
+      if (at < 0) break;
+      if (Debug()) std::fprintf(stderr, "a better \"HI HI\" inside at %.2f s, contrast %.3f\n", at / rate_, atContrast);
+      Candidate other = DecodeAt(at);
+      if (other.frame.score <= chosen.frame.score) break;
+      chosen = std::move(other);
+    }
+    const bool found = chosen.frame.score >= Tuned().frameBar;
+    double frameEnd = 0;
+    if (found) {
+      frameEnd = chosen.frame.endSec * rate_;
+      lastEnd_ = frameEnd;
+      frames_.push_back(chosen.frame);
+      // One speed per recording: the frames heard so far tell it best.
+      ditSum_ += chosen.dit;
+      ++ditFrames_;
+      dit_ = ditSum_ / ditFrames_;
     }
     if (found) {
       scanPos_ = frameEnd + 2 * dit_;
-      expectUntil_ = frameEnd + kExpectSlots * dit_;
+      expectUntil_ = frameEnd + Tuned().expectSlots * dit_;
     } else {
       scanPos_ = best + dit_;
     }
@@ -425,7 +441,7 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
       share = std::clamp(w1 / (w0 + w1), 0.05, 0.95);
     }
   }
-  // A key-down slot far above the noise says no more than one at kMaxSlotSnr:
+  // A key-down slot far above the noise says no more than one at Tuned().maxSlotSnr:
   // on a clean recording the silent slots hold only what the keying's edges
   // spill over, and a grid a few samples off must not make every slot a
   // certainty against the rest.
@@ -434,7 +450,7 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
     onWeight += f.on[k];
     onEnergy += f.on[k] * e[k];
   }
-  if (onWeight > 1) noise = std::max(noise, onEnergy / onWeight / kMaxSlotSnr);
+  if (onWeight > 1) noise = std::max(noise, onEnergy / onWeight / Tuned().maxSlotSnr);
   f.noise = std::max(noise, 1e-30);
   f.u.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) f.u[k] = e[k] / f.noise;
@@ -444,7 +460,7 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
   // troughs, where key-down slots then read as key-up). A box over half the
   // reach, twice, is that triangle.
   f.rho.assign(n, 0);
-  const int half = std::max(5, static_cast<int>(kLevelSec * f.rate / f.dit) / 2);
+  const int half = std::max(5, static_cast<int>(Tuned().levelSec * f.rate / f.dit) / 2);
   std::vector<double> weight(n), excess(n), c(n + 1);
   for (std::size_t k = 0; k < n; ++k) {
     weight[k] = f.on[k];
@@ -686,7 +702,7 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
     double best = kNegInf;
     for (int j = 0; j < width; ++j) best = std::max(best, next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)]);
     for (int j = 0; j < width; ++j) {
-      if (next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)] > best - kPrune) alive[static_cast<std::size_t>(g + 1)].push_back(j);
+      if (next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)] > best - Tuned().prune) alive[static_cast<std::size_t>(g + 1)].push_back(j);
       else next[static_cast<std::size_t>(j)] = kNegInf;
     }
   }
@@ -795,6 +811,31 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
 
 namespace {
 
+// How much better "a frame starts here" explains the slots from its leading
+// word space to its last element than "no frame": the log-likelihood ratio,
+// against the stronger of two explanations without a frame, all slots key-up
+// (silence, noise) or each slot key-down or up by a coin's toss (some other
+// keying). The frame's known slots ("HI HI" and the gaps around it) count
+// as they are; its data counts as the forward pass's sum over every value of
+// the 23 groups, each value as likely as any other (1/256 a group).
+double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, double dataLogZ) {
+  double known_ = 0, coin = 0;
+  for (int i = 0; i < std::min(last, static_cast<int>(f.sums.size())); ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!f.seen[k]) continue;
+    const double l = RicianLlr(f.rho[k], f.u[k]);
+    if (i < dataIndex && known[k]) known_ += l;
+    // The coin's explanation against all key-up: log((1 + e^l) / 2).
+    coin += (l > 0 ? l + std::log1p(std::exp(-l)) : std::log1p(std::exp(l))) - std::log(2.0);
+  }
+  const double againstKeyUp = known_ + dataLogZ - kGroups * std::log(256.0);
+  return againstKeyUp - std::max(0.0, coin);
+}
+
+}  // namespace
+
+namespace {
+
 const char kHexDigits[] = "0123456789ABCDEF";
 
 // The frame's text: each group by its posterior; an unsure group keeps the
@@ -804,14 +845,14 @@ std::string FrameText(const FrameDecision& d, int& undecided) {
   undecided = 0;
   for (const GroupDecision& g : d.groups) {
     line += ' ';
-    if (g.posterior >= kGroupSure) {
+    if (g.posterior >= Tuned().groupSure) {
       line += kHexDigits[g.value >> 4];
       line += kHexDigits[g.value & 15];
       continue;
     }
     for (const auto* post : {&g.hiPost, &g.loPost}) {
       const auto best = std::max_element(post->begin(), post->end());
-      if (*best >= kCharSure) {
+      if (*best >= Tuned().charSure) {
         line += kHexDigits[best - post->begin()];
       } else {
         line += '?';
@@ -824,7 +865,7 @@ std::string FrameText(const FrameDecision& d, int& undecided) {
 
 }  // namespace
 
-bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
+BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const int dataOffset = HiHiDataOffset();
   const int slots = kGuardSlots + dataOffset + kGroups * kMaxGroupSlots + kGuardSlots;
   const auto& hihi = HiHi();
@@ -946,10 +987,10 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     };
     const double from = start + (dataOffset + kGroups * 12) * dit_;
     const double to = std::min(end - (hihi.size() + kGuardSlots) * dit_, start + (slots - 2 * kGuardSlots) * dit_);
-    double best = kNextFrame, at = -1, sharpest = kNextContrast, sharpestAt = -1;
+    double best = Tuned().nextFrame, at = -1, sharpest = Tuned().nextContrast, sharpestAt = -1;
     for (double s = from; s < to; s += dit_ / 4) {
       const double c = Detection(s);
-      if (c < kDetectContrast) continue;
+      if (c < Tuned().detectContrast) continue;
       if (c > sharpest) {
         sharpest = c;
         sharpestAt = s;
@@ -965,6 +1006,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     // the pattern is still worth a bounded look.
     if (at < 0) at = sharpestAt;
     if (at > 0) nextLimit = static_cast<int>((at - start) / dit_) + kGuardSlots - 1;
+    if (Debug() && at > 0) std::fprintf(stderr, "  next \"HI HI\" at %.2f s bounds at slot %d\n", at / rate_, nextLimit);
   }
   if (nextLimit < slots) {
     // A frame that ends before what looks like the next "HI HI", if that
@@ -1025,82 +1067,17 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     knownFrom(d);
   }
 
-  // Is it a beacon frame? Its slots must agree with what was heard, and its
-  // groups be decided with some certainty.
-  const double agree = agreeOf(d);
-  // The same with each slot's say bounded: a few slots decided wrongly (a
-  // deep fade, a burst of noise) cost little, data that is no beacon's much.
-  const double agreeBounded = agreeOf(d, -4);
-  // How well "HI HI" and the silence around it agree slot by slot with what
-  // was heard: a start inside another frame's groups rarely matches them all.
-  double hihiOdds = 0, hihiBounded = 0;  // the second with each slot's say bounded
-  {
-    const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
-    int counted = 0;
-    for (int i = 0; i < std::min(slots, total); ++i) {
-      if (!f.seen[static_cast<std::size_t>(i)]) continue;
-      const double rho = f.rho[static_cast<std::size_t>(i)];
-      const double l = RicianLlr(rho, f.u[static_cast<std::size_t>(i)]);
-      const int k = i - kGuardSlots;
-      const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
-      hihiOdds += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
-      hihiBounded += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -4.0, 50.0)));
-      ++counted;
-    }
-    hihiOdds = counted > 0 ? hihiOdds / counted : -1.0;
-    hihiBounded = counted > 0 ? hihiBounded / counted : -1.0;
-  }
-  // Frames are a pause apart: the slots before the guard are key-up as well,
-  // where a start inside a frame has the characters before it.
-  double before = 0;
-  {
-    int counted = 0;
-    const int pause = std::clamp(static_cast<int>(kPauseSec * rate_ / lat.dit), kGuardSlots, kPauseSlots);
-    for (int k = -pause; k < -kGuardSlots; ++k) {
-      const double a = lat.start + k * lat.dit;
-      if (a < static_cast<double>(base_)) continue;
-      const double u = std::norm(SlotSum(a, a + lat.dit)) / (lat.dit * f.noise);
-      const double rho = f.rho[0];
-      const double l = RicianLlr(rho, u);
-      before += std::log(2.0) - std::log1p(std::exp(-std::clamp(-l, -4.0, 50.0)));
-      ++counted;
-    }
-    before = counted > 0 ? before / counted : std::log(2.0);
-  }
   const int last = kGuardSlots + dataOffset + d.endSlot;
-  // Certainty over the groups that were heard (a frame cut by the end of the
-  // recording keeps the rest as "??").
-  int heardSlots = 0;
-  while (dataIndex + static_cast<std::size_t>(heardSlots) < f.seen.size() && f.seen[dataIndex + static_cast<std::size_t>(heardSlots)]) ++heardSlots;
-  double sure = 0;
-  int heard = 0;
-  for (int g = 0; g < kGroups; ++g) {
-    if (d.starts[static_cast<std::size_t>(g)] + 12 > heardSlots) continue;
-    sure += d.groups[static_cast<std::size_t>(g)].posterior;
-    ++heard;
-  }
-  sure = heard > 0 ? sure / heard : 1.0;
+  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d.logZ);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f %.3f before %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
-                 agree, agreeBounded, hihiOdds, hihiBounded, before, sure, snrDb, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f %s\n", start / rate_, llr, snrDb, lat.dit,
+                 line.c_str());
   }
-  // A start inside another frame's groups can agree fairly well with its data
-  // (the search fits groups to whatever it is given) but not with "HI HI".
-  const bool beacon =
-      agree + kHihiWeight * std::min(0.0, hihiBounded) + kBeforeWeight * std::min(0.0, before) >= 0.3 ||
-      (hihiOdds >= 0.4 && agreeBounded >= 0.45 && before >= 0);
-  if (!beacon || sure < 0.5) return false;
-  (void)final;
-  endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
-  frames_.push_back({line, undecided, lat.start / rate_, snrDb, endSample / rate_, agree});
-  // One speed per recording: the frames heard so far tell it best.
-  ditSum_ += lat.dit;
-  ++ditFrames_;
-  dit_ = ditSum_ / ditFrames_;
-  return true;
+  const double endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit};
 }
 
 }  // namespace mrv::audio

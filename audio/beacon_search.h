@@ -52,7 +52,14 @@ class BeaconSearch {
   bool EstimateSpeed();
   void Scan(bool final);
   double Detection(double start) const;
-  bool DecodeAt(double start, bool final, double& endSample);
+  // The start in [from, min(to, last)] (steps of step) whose "HI HI"
+  // correlates best above contrast, which it raises to that; -1 for none.
+  double StrongestHiHi(double from, double to, double last, double step, double& contrast) const;
+  struct Candidate {
+    HeardFrame frame;  // its score decides whether it is kept
+    double dit = 0;    // samples per slot, refined on the frame
+  };
+  Candidate DecodeAt(double start);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t
   Complex SlotSum(double from, double to) const;
   int64_t End() const { return base_ + static_cast<int64_t>(buffer_.size()); }
@@ -66,6 +73,7 @@ class BeaconSearch {
   int64_t base_ = 0;  // absolute index of buffer_[0]
   double scanPos_ = 0;
   double expectUntil_ = -1;  // up to here the next frame is due (samples)
+  double lastEnd_ = -1;      // where the last frame kept ends (samples)
   // Keying speed from the spectrum of the edges of the envelope.
   std::vector<float> edges_;
   std::vector<double> edgePower_;
