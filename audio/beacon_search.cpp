@@ -17,7 +17,6 @@
 namespace mrv::audio {
 namespace {
 
-constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
 constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
@@ -61,6 +60,12 @@ int HiHiDataOffset() { return static_cast<int>(HiHi().size()) + kWordGap; }
 
 // MRV_LISTEN_DEBUG set in the environment: the speed and every frame looked
 // at (where, how well it agrees, what it reads) on standard error.
+// Spectra of the keying edges the look-ahead holds.
+int LookaheadSpectra(double rate) {
+  const KeyingSpeed probe(rate, 1);
+  return std::max(1, static_cast<int>(std::ceil((Tuned().lookaheadSec - probe.SpectrumSec()) / probe.SpectrumStepSec())) + 1);
+}
+
 bool Debug() {
   static const bool on = std::getenv("MRV_LISTEN_DEBUG") != nullptr;
   return on;
@@ -82,9 +87,8 @@ struct FrameSlots {
 
 }  // namespace
 
-BeaconSearch::BeaconSearch(double rate) : rate_(rate), residual_(rate), edgeFft_(kEdgeSegment) {
-  edgePower_.assign(kEdgeSegment / 2, 0);
-}
+BeaconSearch::BeaconSearch(double rate)
+    : rate_(rate), residual_(rate), speed_(rate, LookaheadSpectra(rate)) {}
 
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
@@ -98,139 +102,64 @@ void BeaconSearch::Push(const Complex* z, const uint8_t* heard, std::size_t n) {
 
 void BeaconSearch::Append(const Complex* z, std::size_t n) {
   if (n == 0) return;
-  AccumulateEdges(z, n);
+  speed_.Push(z, n);
   buffer_.insert(buffer_.end(), z, z + n);
-  cumulative_.reserve(buffer_.size() + 1);
   if (cumulative_.empty()) cumulative_.push_back(0);
   for (std::size_t i = cumulative_.size() - 1; i < buffer_.size(); ++i) {
     cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
   }
-  if (dit_ == 0 && static_cast<double>(End()) >= Tuned().lookaheadSec * rate_) EstimateSpeed();
+  if (speed_.Spectra() != spectraSeen_) {
+    spectraSeen_ = speed_.Spectra();
+    FollowSpeed(false);
+  }
   if (dit_ > 0) Scan(false);
+  // Before any speed is known nothing is scanned: the last stretch the first
+  // speed is found over is all that is kept.
+  if (dit_ == 0) DropBefore(static_cast<double>(End()) - Tuned().lookaheadSec * rate_);
 }
 
 void BeaconSearch::Finish() {
   corrected_.clear();
   residual_.Finish(corrected_);
   Append(corrected_.data(), corrected_.size());
-  if (dit_ == 0) {
-    if (edgeSegments_ == 0 && edges_.size() > static_cast<std::size_t>(10 * rate_)) {
-      edges_.resize(kEdgeSegment, 0);
-      EdgeSegment();
-    }
-    EstimateSpeed();
-  }
+  speed_.Finish();
+  FollowSpeed(true);
   if (dit_ > 0) Scan(true);
 }
 
-void BeaconSearch::AccumulateEdges(const Complex* z, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) edges_.push_back(std::norm(z[i]));
-  while (edges_.size() >= kEdgeSegment) {
-    EdgeSegment();
-    edges_.erase(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(kEdgeSegment / 2));
+// The first speed comes from the spectra of the whole look-ahead (or of all
+// there is, at the end). Later, while no frame has been kept for as long as
+// the last few spectra cover, those spectra tell whether the keying goes on
+// at another speed (another pass): then the scan takes that speed and goes
+// back over what they cover.
+void BeaconSearch::FollowSpeed(bool final) {
+  const ListenSettings& t = Tuned();
+  if (dit_ == 0) {
+    if (!final && static_cast<double>(End()) < t.lookaheadSec * rate_) return;
+    dit_ = speed_.Dit(speed_.Spectra());
+    if (Debug() && dit_ > 0) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM)\n", dit_, Wpm());
+    return;
   }
+  const double span = (t.followSpectra - 1) * speed_.SpectrumStepSec() * rate_ + speed_.SpectrumSec() * rate_;
+  const double from = static_cast<double>(End()) - span;
+  if (lastEnd_ > from) return;
+  const double d = speed_.Dit(t.followSpectra);
+  if (d <= 0 || std::abs(d / dit_ - 1) < t.speedChange) return;
+  if (Debug()) std::fprintf(stderr, "speed: dit %.3f -> %.3f samples from %.2f s\n", dit_, d, from / rate_);
+  dit_ = d;
+  scanPos_ = std::max({from, lastEnd_ + kGuardSlots * d, static_cast<double>(base_) + kGuardSlots * d});
 }
 
-// One spectrum of the keying edges: the envelope, smoothed over a few
-// milliseconds, differenced across its edges (rising positive, falling
-// negative), windowed. Marks and gaps of Morse all last an odd number of
-// slots, so within a frame every mark begins an even number of slots after
-// the first: the edges alternate in sign on the slot grid and give a line at
-// half the dit rate.
-void BeaconSearch::EdgeSegment() {
-  const std::size_t n = kEdgeSegment;
-  const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
-  std::vector<double> s(n + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) s[i + 1] = s[i] + edges_[i];
-  double mean = 0;
-  std::vector<double> d(n, 0);
-  for (std::size_t i = smooth; i + smooth < n; ++i) {
-    const double before = s[i] - s[i - smooth], after = s[i + smooth] - s[i];
-    d[i] = after - before;
-    mean += d[i];
-  }
-  mean /= static_cast<double>(n);
-  Complex* x = edgeFft_.In();
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] = Complex(static_cast<float>((d[i] - mean) * liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(n))), 0);
-  }
-  edgeFft_.Execute();
-  const Complex* y = edgeFft_.Out();
-  double total = 0;
-  for (std::size_t k = 1; k < n / 2; ++k) total += std::norm(y[k]);
-  if (total <= 0) return;
-  for (std::size_t k = 0; k < n / 2; ++k) edgePower_[k] += std::norm(y[k]) / total;
-  ++edgeSegments_;
-}
-
-// Half the dit rate is the fundamental of the line spectrum of the edges.
-bool BeaconSearch::EstimateSpeed() {
-  if (edgeSegments_ == 0) return false;
-  const double binHz = rate_ / static_cast<double>(kEdgeSegment);
-  const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround(hz / binHz)); };
-  const std::size_t top = std::min(edgePower_.size() - 2, bin(1.6 / (1.2 / Tuned().maxWpm)));
-  // Each bin over the mean of its neighbourhood.
-  std::vector<double> norm(top + 2, 0);
-  const std::size_t half = bin(0.6), hole = bin(0.08) + 1;
-  for (std::size_t k = half + 1; k <= top; ++k) {
-    double sum = 0;
-    int count = 0;
-    for (std::size_t j = k - half; j <= std::min(top + 1, k + half); ++j) {
-      if (j + hole > k && j < k + hole) continue;
-      sum += edgePower_[j];
-      ++count;
-    }
-    norm[k] = count > 0 && sum > 0 ? edgePower_[k] * count / sum : 0;
-  }
-  // The strongest bin within reach of the m-th harmonic of bin k: the line's
-  // own offset within its bin grows m times there.
-  const auto peak = [&](std::size_t k, std::size_t m) {
-    double p = 0;
-    for (std::size_t j = m * k - m; j <= std::min(top + 1, m * k + m); ++j) p = std::max(p, norm[j]);
-    return p;
-  };
-  // The strongest line is some harmonic of half the dit rate: take the lowest
-  // of its subharmonics in the range of speeds that is itself a clear line.
-  double strongest = 0;
-  std::size_t lineBin = 0;
-  for (std::size_t k = bin(0.5 / (1.2 / Tuned().minWpm)); k + 1 <= top; ++k) {
-    if (norm[k] > strongest) {
-      strongest = norm[k];
-      lineBin = k;
-    }
-  }
-  if (lineBin == 0) return false;
-  // The lowest clear line in the range of speeds whose third or second
-  // harmonic is a line as well.
-  std::size_t bestBin = 0;
-  double best = 0;
-  const double clear = std::max(Tuned().lineOverFloor, Tuned().lineShare * strongest);
-  for (std::size_t k = bin(0.5 / (1.2 / Tuned().minWpm)); k <= bin(0.5 / (1.2 / Tuned().maxWpm)) && bestBin == 0; ++k) {
-    if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
-    const bool harmonic = (3 * k + 3 <= top && peak(k, 3) >= Tuned().lineOverFloor / 2) ||
-                          (2 * k + 2 <= top && peak(k, 2) >= Tuned().lineOverFloor / 2);
-    if (harmonic) {
-      bestBin = k;
-      best = norm[k];
-    }
-  }
-  // At a low SNR the harmonics sink into the noise first: a line that stands
-  // out on its own as the strongest in the range of speeds is taken alone.
-  if (bestBin == 0 && strongest >= Tuned().lineAlone && lineBin <= bin(0.5 / (1.2 / Tuned().maxWpm))) {
-    bestBin = lineBin;
-    best = strongest;
-  }
-  if (bestBin == 0) return false;
-  std::size_t k = bestBin;
-  for (std::size_t j = bestBin - 1; j <= bestBin + 1; ++j) {
-    if (edgePower_[j] > edgePower_[k]) k = j;
-  }
-  const double a = edgePower_[k - 1], b = edgePower_[k], c = edgePower_[k + 1];
-  const double d = a - 2 * b + c;
-  const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
-  dit_ = rate_ / (2 * (static_cast<double>(k) + offset) * binHz);
-  if (Debug()) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM), line %.1f\n", dit_, Wpm(), best);
-  return true;
+// Drops the baseband before absolute sample `keep`, in large steps (moving
+// the rest costs as much as what is dropped at most).
+void BeaconSearch::DropBefore(double keep) {
+  const int64_t k = static_cast<int64_t>(keep);
+  if (k <= base_) return;
+  const std::size_t drop = static_cast<std::size_t>(std::min<int64_t>(k - base_, static_cast<int64_t>(buffer_.size())));
+  if (drop < buffer_.size() / 2 && drop < (std::size_t{1} << 16)) return;
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
+  cumulative_.erase(cumulative_.begin(), cumulative_.begin() + static_cast<std::ptrdiff_t>(drop));
+  base_ += static_cast<int64_t>(drop);
 }
 
 static inline std::complex<double> CumulativeAt(const std::vector<std::complex<double>>& c, int64_t base, double t) {
@@ -348,10 +277,9 @@ void BeaconSearch::Scan(bool final) {
       frameEnd = chosen.frame.endSec * rate_;
       lastEnd_ = frameEnd;
       frames_.push_back(chosen.frame);
-      // One speed per recording: the frames heard so far tell it best.
-      ditSum_ += chosen.dit;
-      ++ditFrames_;
-      dit_ = ditSum_ / ditFrames_;
+      // The speed creeps over a pass: each frame's own dit, refined on it,
+      // moves the scan's halfway.
+      dit_ = 0.5 * (dit_ + chosen.dit);
     }
     if (found) {
       scanPos_ = frameEnd + 2 * dit_;
@@ -360,14 +288,11 @@ void BeaconSearch::Scan(bool final) {
       scanPos_ = best + dit_;
     }
   }
-  // Drop what no frame can need any more.
-  const int64_t keep = static_cast<int64_t>(scanPos_ - (kGuardSlots + 2) * dit_);
-  if (keep > base_) {
-    const std::size_t drop = static_cast<std::size_t>(std::min<int64_t>(keep - base_, static_cast<int64_t>(buffer_.size())));
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
-    cumulative_.erase(cumulative_.begin(), cumulative_.begin() + static_cast<std::ptrdiff_t>(drop));
-    base_ += static_cast<int64_t>(drop);
-  }
+  // Drop what no frame can need any more, and keep what a change of speed
+  // would go back over.
+  const ListenSettings& t = Tuned();
+  const double back = ((t.followSpectra - 1) * speed_.SpectrumStepSec() + speed_.SpectrumSec()) * rate_;
+  DropBefore(std::min(scanPos_ - (kGuardSlots + 2) * dit_, static_cast<double>(End()) - back));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/fft.h"
+#include "audio/keying_speed.h"
 #include "audio/residual_tone.h"
 
 namespace mrv::audio {
@@ -47,9 +48,8 @@ class BeaconSearch {
     double dit = 0;    // samples per slot
   };
   void Append(const Complex* z, std::size_t n);  // corrected baseband
-  void AccumulateEdges(const Complex* z, std::size_t n);
-  void EdgeSegment();
-  bool EstimateSpeed();
+  void FollowSpeed(bool final);
+  void DropBefore(double keep);
   void Scan(bool final);
   double Detection(double start) const;
   // The start in [from, min(to, last)] (steps of step) whose "HI HI"
@@ -74,15 +74,9 @@ class BeaconSearch {
   double scanPos_ = 0;
   double expectUntil_ = -1;  // up to here the next frame is due (samples)
   double lastEnd_ = -1;      // where the last frame kept ends (samples)
-  // Keying speed from the spectrum of the edges of the envelope.
-  std::vector<float> edges_;
-  std::vector<double> edgePower_;
-  ForwardFft edgeFft_;
-  int edgeSegments_ = 0;
-  float lastEnvelope_[3] = {0, 0, 0};
+  KeyingSpeed speed_;
+  int spectraSeen_ = 0;
   double dit_ = 0;  // samples per dit slot, 0 while unknown
-  double ditSum_ = 0;  // refined dits of the frames heard
-  int ditFrames_ = 0;
   std::vector<HeardFrame> frames_;
 };
 

@@ -29,6 +29,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"frameBar", &s.frameBar, nullptr},       {"prune", &s.prune, nullptr},
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},
       {"levelSec", &s.levelSec, nullptr},       {"maxSlotSnr", &s.maxSlotSnr, nullptr},
+      {"followSpectra", nullptr, &s.followSpectra}, {"speedChange", &s.speedChange, nullptr},
   };
   for (const Field& f : fields) {
     if (f.name != name) continue;
