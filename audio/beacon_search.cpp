@@ -93,8 +93,9 @@ BeaconSearch::BeaconSearch(double rate)
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
 void BeaconSearch::Push(const Complex* z, const uint8_t* heard, std::size_t n) {
-  // Samples not heard are taken as key-up for now.
-  (void)heard;
+  // The residual tone gives its samples back late: the marks wait beside them.
+  if (heard != nullptr) pendingHeard_.insert(pendingHeard_.end(), heard, heard + n);
+  else pendingHeard_.insert(pendingHeard_.end(), n, 1);
   corrected_.clear();
   residual_.Push(z, n, corrected_);
   Append(corrected_.data(), corrected_.size());
@@ -104,10 +105,16 @@ void BeaconSearch::Append(const Complex* z, std::size_t n) {
   if (n == 0) return;
   speed_.Push(z, n);
   buffer_.insert(buffer_.end(), z, z + n);
-  if (cumulative_.empty()) cumulative_.push_back(0);
-  for (std::size_t i = cumulative_.size() - 1; i < buffer_.size(); ++i) {
-    cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
+  if (cumulative_.empty()) {
+    cumulative_.push_back(0);
+    unheard_.push_back(0);
   }
+  const std::size_t marks = std::min(n, pendingHeard_.size());
+  for (std::size_t i = cumulative_.size() - 1, j = 0; i < buffer_.size(); ++i, ++j) {
+    cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
+    unheard_.push_back(unheard_[i] + (j < marks && pendingHeard_[j] == 0 ? 1 : 0));
+  }
+  pendingHeard_.erase(pendingHeard_.begin(), pendingHeard_.begin() + static_cast<std::ptrdiff_t>(marks));
   if (speed_.Spectra() != spectraSeen_) {
     spectraSeen_ = speed_.Spectra();
     FollowSpeed(false);
@@ -124,30 +131,33 @@ void BeaconSearch::Finish() {
   Append(corrected_.data(), corrected_.size());
   speed_.Finish();
   FollowSpeed(true);
-  if (dit_ > 0) Scan(true);
+  // Each change of speed found since the last frame is scanned again.
+  for (int pass = 0; dit_ > 0 && pass < 4; ++pass) {
+    Scan(true);
+    if (!FollowSpeed(true)) break;
+  }
 }
 
 // The first speed comes from the spectra of the whole look-ahead (or of all
-// there is, at the end). Later, while no frame has been kept for as long as
-// the last few spectra cover, those spectra tell whether the keying goes on
-// at another speed (another pass): then the scan takes that speed and goes
-// back over what they cover.
-void BeaconSearch::FollowSpeed(bool final) {
+// there is, at the end). Later, where no frame has been kept for a while
+// (as long as a few spectra cover; at the end, any spectrum), the spectra
+// since the last frame tell whether the keying goes on at another speed
+// (another pass): then the scan takes that speed and goes back to there.
+bool BeaconSearch::FollowSpeed(bool final) {
   const ListenSettings& t = Tuned();
   if (dit_ == 0) {
-    if (!final && static_cast<double>(End()) < t.lookaheadSec * rate_) return;
-    dit_ = speed_.Dit(speed_.Spectra());
+    if (!final && static_cast<double>(End()) < t.lookaheadSec * rate_) return false;
+    dit_ = speed_.DitSince(0);
     if (Debug() && dit_ > 0) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM)\n", dit_, Wpm());
-    return;
+    return dit_ > 0;
   }
-  const double span = (t.followSpectra - 1) * speed_.SpectrumStepSec() * rate_ + speed_.SpectrumSec() * rate_;
-  const double from = static_cast<double>(End()) - span;
-  if (lastEnd_ > from) return;
-  const double d = speed_.Dit(t.followSpectra);
-  if (d <= 0 || std::abs(d / dit_ - 1) < t.speedChange) return;
-  if (Debug()) std::fprintf(stderr, "speed: dit %.3f -> %.3f samples from %.2f s\n", dit_, d, from / rate_);
+  const double since = std::max({lastEnd_, static_cast<double>(base_), 0.0});
+  const double d = speed_.DitSince(since, final ? 1 : t.followSpectra);
+  if (d <= 0 || std::abs(d / dit_ - 1) < t.speedChange) return false;
+  if (Debug()) std::fprintf(stderr, "speed: dit %.3f -> %.3f samples from %.2f s\n", dit_, d, since / rate_);
   dit_ = d;
-  scanPos_ = std::max({from, lastEnd_ + kGuardSlots * d, static_cast<double>(base_) + kGuardSlots * d});
+  scanPos_ = since + kGuardSlots * d;
+  return true;
 }
 
 // Drops the baseband before absolute sample `keep`, in large steps (moving
@@ -159,6 +169,7 @@ void BeaconSearch::DropBefore(double keep) {
   if (drop < buffer_.size() / 2 && drop < (std::size_t{1} << 16)) return;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
   cumulative_.erase(cumulative_.begin(), cumulative_.begin() + static_cast<std::ptrdiff_t>(drop));
+  unheard_.erase(unheard_.begin(), unheard_.begin() + static_cast<std::ptrdiff_t>(drop));
   base_ += static_cast<int64_t>(drop);
 }
 
@@ -170,6 +181,14 @@ static inline std::complex<double> CumulativeAt(const std::vector<std::complex<d
   if (i + 1 >= c.size()) return c.back();
   const double f = clamped - static_cast<double>(i);
   return c[i] + (c[i + 1] - c[i]) * f;
+}
+
+bool BeaconSearch::Heard(double from, double to) const {
+  const auto at = [&](double t) {
+    const double x = std::clamp(t - static_cast<double>(base_), 0.0, static_cast<double>(unheard_.size() - 1));
+    return unheard_[static_cast<std::size_t>(x)];
+  };
+  return at(std::ceil(to)) == at(std::floor(from));
 }
 
 Complex BeaconSearch::SlotSum(double from, double to) const {
@@ -277,6 +296,7 @@ void BeaconSearch::Scan(bool final) {
       frameEnd = chosen.frame.endSec * rate_;
       lastEnd_ = frameEnd;
       frames_.push_back(chosen.frame);
+      if (Debug()) std::fprintf(stderr, "kept %.2f-%.2f s\n", chosen.frame.startSec, chosen.frame.endSec);
       // The speed creeps over a pass: each frame's own dit, refined on it,
       // moves the scan's halfway.
       dit_ = 0.5 * (dit_ + chosen.dit);
@@ -288,11 +308,10 @@ void BeaconSearch::Scan(bool final) {
       scanPos_ = best + dit_;
     }
   }
-  // Drop what no frame can need any more, and keep what a change of speed
-  // would go back over.
-  const ListenSettings& t = Tuned();
-  const double back = ((t.followSpectra - 1) * speed_.SpectrumStepSec() + speed_.SpectrumSec()) * rate_;
-  DropBefore(std::min(scanPos_ - (kGuardSlots + 2) * dit_, static_cast<double>(End()) - back));
+  // Drop what no frame can need any more, but keep what a change of speed
+  // would go back over (since the last frame, up to the look-ahead).
+  DropBefore(std::min(scanPos_ - (kGuardSlots + 2) * dit_,
+                      std::max(lastEnd_, static_cast<double>(End()) - Tuned().lookaheadSec * rate_)));
 }
 
 namespace {
@@ -716,18 +735,37 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
     }
     if (gd.value < 0) gd.value = 0;
   }
-  // The decided frame's key-down slots, group by group.
-  int at = 0;
+  // Where each group most likely starts, from its own posterior over the
+  // starts (not from the lengths of the values decided before it: a group
+  // that was not heard has no length to go by), and the decided frame's
+  // key-down slots, each group's value from there.
+  const auto likeliestStart = [&](int g) {
+    int best = 0;
+    double top = kNegInf;
+    for (int j : alive[static_cast<std::size_t>(g)]) {
+      const double v = alpha[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)] + beta[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)];
+      if (v > top) {
+        top = v;
+        best = j;
+      }
+    }
+    return best;
+  };
+  for (int g = 0; g <= kGroups; ++g) d.starts.push_back(likeliestStart(g));
+  d.endSlot = std::max(0, d.starts.back() - kWordGap);
+  d.starts.pop_back();
   d.slots.assign(static_cast<std::size_t>(width), 0);
-  for (const GroupDecision& gd : d.groups) {
-    std::vector<char> s;
-    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value >> 4)].code, s);
-    s.insert(s.end(), kCharGap, 0);
-    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value & 15)].code, s);
-    for (std::size_t i = 0; i < s.size() && at + static_cast<int>(i) < width; ++i) d.slots[static_cast<std::size_t>(at) + i] = s[i];
-    d.starts.push_back(at);
-    d.endSlot = at + static_cast<int>(s.size());
-    at += static_cast<int>(s.size()) + kWordGap;
+  for (int g = 0; g < kGroups; ++g) {
+    const GroupDecision& gd = d.groups[static_cast<std::size_t>(g)];
+    std::vector<char> slots;
+    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value >> 4)].code, slots);
+    slots.insert(slots.end(), kCharGap, 0);
+    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value & 15)].code, slots);
+    const int at = d.starts[static_cast<std::size_t>(g)];
+    const int until = g + 1 < kGroups ? d.starts[static_cast<std::size_t>(g + 1)] - kWordGap : d.endSlot;
+    for (int i = 0; i < static_cast<int>(slots.size()) && at + i < std::min(width, until); ++i) {
+      d.slots[static_cast<std::size_t>(at + i)] = slots[static_cast<std::size_t>(i)];
+    }
   }
   return d;
 }
@@ -804,7 +842,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     f.seen.assign(f.sums.size(), 0);
     for (int i = 0; i < slots; ++i) {
       const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
-      if (a < static_cast<double>(base_) || b > end) continue;
+      if (a < static_cast<double>(base_) || b > end || !Heard(a, b)) continue;
       f.sums[static_cast<std::size_t>(i)] = SlotSum(a, b);
       f.seen[static_cast<std::size_t>(i)] = 1;
     }

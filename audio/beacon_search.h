@@ -48,7 +48,7 @@ class BeaconSearch {
     double dit = 0;    // samples per slot
   };
   void Append(const Complex* z, std::size_t n);  // corrected baseband
-  void FollowSpeed(bool final);
+  bool FollowSpeed(bool final);  // true when the speed changed
   void DropBefore(double keep);
   void Scan(bool final);
   double Detection(double start) const;
@@ -62,6 +62,7 @@ class BeaconSearch {
   Candidate DecodeAt(double start);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t
   Complex SlotSum(double from, double to) const;
+  bool Heard(double from, double to) const;  // every sample in [from, to) was heard
   int64_t End() const { return base_ + static_cast<int64_t>(buffer_.size()); }
 
   double rate_;
@@ -70,6 +71,8 @@ class BeaconSearch {
   // Baseband kept for the frames still to be decided.
   std::vector<Complex> buffer_;
   std::vector<std::complex<double>> cumulative_;  // cumulative_[i] = sum of buffer_[0..i)
+  std::vector<int32_t> unheard_;                   // unheard_[i] = samples of buffer_[0..i) not heard
+  std::vector<uint8_t> pendingHeard_;              // marks of the samples the residual tone still holds
   int64_t base_ = 0;  // absolute index of buffer_[0]
   double scanPos_ = 0;
   double expectUntil_ = -1;  // up to here the next frame is due (samples)

@@ -66,18 +66,24 @@ void KeyingSpeed::TakeSpectrum() {
   std::vector<float> power(n / 2);
   for (std::size_t k = 0; k < n / 2; ++k) power[k] = static_cast<float>(std::norm(y[k]) / total);
   spectra_.push_back(std::move(power));
-  if (spectra_.size() > keep_) spectra_.pop_front();
+  begins_.push_back(static_cast<double>(taken_) * static_cast<double>(kSegment / 2));
+  if (spectra_.size() > keep_) {
+    spectra_.pop_front();
+    begins_.pop_front();
+  }
   ++taken_;
 }
 
 // Half the dit rate is the fundamental of the line spectrum of the edges.
-double KeyingSpeed::Dit(int count) const {
-  if (spectra_.empty() || count <= 0) return 0;
+double KeyingSpeed::DitSince(double from, int least) const {
   std::vector<double> power(kSegment / 2, 0);
-  const std::size_t use = std::min(spectra_.size(), static_cast<std::size_t>(count));
-  for (std::size_t s = spectra_.size() - use; s < spectra_.size(); ++s) {
+  int used = 0;
+  for (std::size_t s = 0; s < spectra_.size(); ++s) {
+    if (begins_[s] < from) continue;
     for (std::size_t k = 0; k < power.size(); ++k) power[k] += spectra_[s][k];
+    ++used;
   }
+  if (used == 0 || used < least) return 0;
   const ListenSettings& t = Tuned();
   const double minDitSec = 1.2 / t.maxWpm, maxDitSec = 1.2 / t.minWpm;
   const double binHz = rate_ / static_cast<double>(kSegment);

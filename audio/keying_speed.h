@@ -26,9 +26,11 @@ class KeyingSpeed {
   int Spectra() const { return taken_; }  // spectra taken so far
   double SpectrumStepSec() const;         // seconds between two spectra
   double SpectrumSec() const;             // seconds one spectrum covers
-  // Samples per dit from the sum of the last `count` spectra; 0 when no line
-  // stands out clearly (noise, a pause, other keying).
-  double Dit(int count) const;
+  // Samples per dit from the sum of the kept spectra that begin at sample
+  // `from` or later (samples counted from the first pushed); 0 when there are
+  // fewer than `least` of them or no line stands out clearly (noise, a
+  // pause, other keying).
+  double DitSince(double from, int least = 1) const;
 
  private:
   void TakeSpectrum();
@@ -38,6 +40,7 @@ class KeyingSpeed {
   ForwardFft fft_;
   std::vector<float> envelope_;                // power of the samples not yet in a spectrum
   std::deque<std::vector<float>> spectra_;     // the last ones, normalised to a sum of 1
+  std::deque<double> begins_;                  // the first sample of each
   int taken_ = 0;
 };
 
