@@ -11,36 +11,17 @@
 #include <numeric>
 
 #include "audio/frame_dp.h"
+#include "audio/listen_settings.h"
 #include "audio/morse.h"
 
 namespace mrv::audio {
 namespace {
 
-constexpr double kMinDitSec = 1.2 / 41, kMaxDitSec = 1.2 / 7.5;  // 8-40 WPM with a margin
-constexpr double kLineOverFloor = 8;           // a line of the edge spectrum stands this far above its neighbours
-constexpr double kLineAlone = 16;             // a line this clear needs no harmonic beside it
-constexpr double kLineShare = 0.08;            // and has at least this share of the strongest line
-constexpr std::size_t kEdgeSegment = 1 << 15;  // samples of one edge spectrum (about a minute)
-constexpr double kLookaheadSec = 600;          // baseband gathered before the speed is fixed
 constexpr int kGroups = 23;
 constexpr int kGuardSlots = 7;                 // silence before "HI HI"
 constexpr int kMaxGroupSlots = 19 + kCharGap + 19 + kWordGap;
-constexpr double kDetectContrast = 0.45;       // "HI HI" correlation that is worth a closer look
-constexpr double kDetectNext = 0.3;            // the same just after a frame, where the next one is due
-constexpr int kExpectSlots = 60;               // how far after a frame's end the next one is due
-constexpr double kNextFrame = 0.4;             // mean log-odds of a "HI HI" that ends the frame before it
-constexpr double kNextContrast = 0.6;          // or its correlation with the pattern
 constexpr int kHiSlots = 20;                   // "HI " with its word gap
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
-constexpr double kPrune = 2000;                // log-likelihood below the best at which a position is dropped
-constexpr double kGroupSure = 0.35;            // group posterior from which its value is written as decided
-constexpr double kCharSure = 0.5;              // else each character needs this posterior
-constexpr double kHihiWeight = 0.6;            // how much a "HI HI" that disagrees lowers a frame's agreement
-constexpr double kLevelSec = 5;                // the key-down level is averaged this far either way, weighted down (fading is slower)
-constexpr int kPauseSlots = 14;                // slots before "HI HI" that are key-up between frames, at most
-constexpr double kPauseSec = 1.2;              // and at most this long (the pause between frames is longer)
-constexpr double kBeforeWeight = 0.5;          // how much key-down slots in that pause lower a frame's agreement
-constexpr double kMaxSlotSnr = 300;           // key-down energy of a slot over the noise, at most
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
 
@@ -79,6 +60,12 @@ int HiHiDataOffset() { return static_cast<int>(HiHi().size()) + kWordGap; }
 
 // MRV_LISTEN_DEBUG set in the environment: the speed and every frame looked
 // at (where, how well it agrees, what it reads) on standard error.
+// Spectra of the keying edges the look-ahead holds.
+int LookaheadSpectra(double rate) {
+  const KeyingSpeed probe(rate, 1);
+  return std::max(1, static_cast<int>(std::ceil((Tuned().lookaheadSec - probe.SpectrumSec()) / probe.SpectrumStepSec())) + 1);
+}
+
 bool Debug() {
   static const bool on = std::getenv("MRV_LISTEN_DEBUG") != nullptr;
   return on;
@@ -100,15 +87,15 @@ struct FrameSlots {
 
 }  // namespace
 
-BeaconSearch::BeaconSearch(double rate) : rate_(rate), residual_(rate), edgeFft_(kEdgeSegment) {
-  edgePower_.assign(kEdgeSegment / 2, 0);
-}
+BeaconSearch::BeaconSearch(double rate)
+    : rate_(rate), residual_(rate), speed_(rate, LookaheadSpectra(rate)) {}
 
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
 void BeaconSearch::Push(const Complex* z, const uint8_t* heard, std::size_t n) {
-  // Samples not heard are taken as key-up for now.
-  (void)heard;
+  // The residual tone gives its samples back late: the marks wait beside them.
+  if (heard != nullptr) pendingHeard_.insert(pendingHeard_.end(), heard, heard + n);
+  else pendingHeard_.insert(pendingHeard_.end(), n, 1);
   corrected_.clear();
   residual_.Push(z, n, corrected_);
   Append(corrected_.data(), corrected_.size());
@@ -116,139 +103,74 @@ void BeaconSearch::Push(const Complex* z, const uint8_t* heard, std::size_t n) {
 
 void BeaconSearch::Append(const Complex* z, std::size_t n) {
   if (n == 0) return;
-  AccumulateEdges(z, n);
+  speed_.Push(z, n);
   buffer_.insert(buffer_.end(), z, z + n);
-  cumulative_.reserve(buffer_.size() + 1);
-  if (cumulative_.empty()) cumulative_.push_back(0);
-  for (std::size_t i = cumulative_.size() - 1; i < buffer_.size(); ++i) {
-    cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
+  if (cumulative_.empty()) {
+    cumulative_.push_back(0);
+    unheard_.push_back(0);
   }
-  if (dit_ == 0 && static_cast<double>(End()) >= kLookaheadSec * rate_) EstimateSpeed();
+  const std::size_t marks = std::min(n, pendingHeard_.size());
+  for (std::size_t i = cumulative_.size() - 1, j = 0; i < buffer_.size(); ++i, ++j) {
+    cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
+    unheard_.push_back(unheard_[i] + (j < marks && pendingHeard_[j] == 0 ? 1 : 0));
+  }
+  pendingHeard_.erase(pendingHeard_.begin(), pendingHeard_.begin() + static_cast<std::ptrdiff_t>(marks));
+  if (speed_.Spectra() != spectraSeen_) {
+    spectraSeen_ = speed_.Spectra();
+    FollowSpeed(false);
+  }
   if (dit_ > 0) Scan(false);
+  // Before any speed is known nothing is scanned: the last stretch the first
+  // speed is found over is all that is kept.
+  if (dit_ == 0) DropBefore(static_cast<double>(End()) - Tuned().lookaheadSec * rate_);
 }
 
 void BeaconSearch::Finish() {
   corrected_.clear();
   residual_.Finish(corrected_);
   Append(corrected_.data(), corrected_.size());
+  speed_.Finish();
+  FollowSpeed(true);
+  // Each change of speed found since the last frame is scanned again.
+  for (int pass = 0; dit_ > 0 && pass < 4; ++pass) {
+    Scan(true);
+    if (!FollowSpeed(true)) break;
+  }
+}
+
+// The first speed comes from the spectra of the whole look-ahead (or of all
+// there is, at the end). Later, where no frame has been kept for a while
+// (as long as a few spectra cover; at the end, any spectrum), the spectra
+// since the last frame tell whether the keying goes on at another speed
+// (another pass): then the scan takes that speed and goes back to there.
+bool BeaconSearch::FollowSpeed(bool final) {
+  const ListenSettings& t = Tuned();
   if (dit_ == 0) {
-    if (edgeSegments_ == 0 && edges_.size() > static_cast<std::size_t>(10 * rate_)) {
-      edges_.resize(kEdgeSegment, 0);
-      EdgeSegment();
-    }
-    EstimateSpeed();
+    if (!final && static_cast<double>(End()) < t.lookaheadSec * rate_) return false;
+    dit_ = speed_.DitSince(0);
+    if (Debug() && dit_ > 0) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM)\n", dit_, Wpm());
+    return dit_ > 0;
   }
-  if (dit_ > 0) Scan(true);
-}
-
-void BeaconSearch::AccumulateEdges(const Complex* z, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) edges_.push_back(std::norm(z[i]));
-  while (edges_.size() >= kEdgeSegment) {
-    EdgeSegment();
-    edges_.erase(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(kEdgeSegment / 2));
-  }
-}
-
-// One spectrum of the keying edges: the envelope, smoothed over a few
-// milliseconds, differenced across its edges (rising positive, falling
-// negative), windowed. Marks and gaps of Morse all last an odd number of
-// slots, so within a frame every mark begins an even number of slots after
-// the first: the edges alternate in sign on the slot grid and give a line at
-// half the dit rate.
-void BeaconSearch::EdgeSegment() {
-  const std::size_t n = kEdgeSegment;
-  const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
-  std::vector<double> s(n + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) s[i + 1] = s[i] + edges_[i];
-  double mean = 0;
-  std::vector<double> d(n, 0);
-  for (std::size_t i = smooth; i + smooth < n; ++i) {
-    const double before = s[i] - s[i - smooth], after = s[i + smooth] - s[i];
-    d[i] = after - before;
-    mean += d[i];
-  }
-  mean /= static_cast<double>(n);
-  Complex* x = edgeFft_.In();
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] = Complex(static_cast<float>((d[i] - mean) * liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(n))), 0);
-  }
-  edgeFft_.Execute();
-  const Complex* y = edgeFft_.Out();
-  double total = 0;
-  for (std::size_t k = 1; k < n / 2; ++k) total += std::norm(y[k]);
-  if (total <= 0) return;
-  for (std::size_t k = 0; k < n / 2; ++k) edgePower_[k] += std::norm(y[k]) / total;
-  ++edgeSegments_;
-}
-
-// Half the dit rate is the fundamental of the line spectrum of the edges.
-bool BeaconSearch::EstimateSpeed() {
-  if (edgeSegments_ == 0) return false;
-  const double binHz = rate_ / static_cast<double>(kEdgeSegment);
-  const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround(hz / binHz)); };
-  const std::size_t top = std::min(edgePower_.size() - 2, bin(1.6 / kMinDitSec));
-  // Each bin over the mean of its neighbourhood.
-  std::vector<double> norm(top + 2, 0);
-  const std::size_t half = bin(0.6), hole = bin(0.08) + 1;
-  for (std::size_t k = half + 1; k <= top; ++k) {
-    double sum = 0;
-    int count = 0;
-    for (std::size_t j = k - half; j <= std::min(top + 1, k + half); ++j) {
-      if (j + hole > k && j < k + hole) continue;
-      sum += edgePower_[j];
-      ++count;
-    }
-    norm[k] = count > 0 && sum > 0 ? edgePower_[k] * count / sum : 0;
-  }
-  // The strongest bin within reach of the m-th harmonic of bin k: the line's
-  // own offset within its bin grows m times there.
-  const auto peak = [&](std::size_t k, std::size_t m) {
-    double p = 0;
-    for (std::size_t j = m * k - m; j <= std::min(top + 1, m * k + m); ++j) p = std::max(p, norm[j]);
-    return p;
-  };
-  // The strongest line is some harmonic of half the dit rate: take the lowest
-  // of its subharmonics in the range of speeds that is itself a clear line.
-  double strongest = 0;
-  std::size_t lineBin = 0;
-  for (std::size_t k = bin(0.5 / kMaxDitSec); k + 1 <= top; ++k) {
-    if (norm[k] > strongest) {
-      strongest = norm[k];
-      lineBin = k;
-    }
-  }
-  if (lineBin == 0) return false;
-  // The lowest clear line in the range of speeds whose third or second
-  // harmonic is a line as well.
-  std::size_t bestBin = 0;
-  double best = 0;
-  const double clear = std::max(kLineOverFloor, kLineShare * strongest);
-  for (std::size_t k = bin(0.5 / kMaxDitSec); k <= bin(0.5 / kMinDitSec) && bestBin == 0; ++k) {
-    if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
-    const bool harmonic = (3 * k + 3 <= top && peak(k, 3) >= kLineOverFloor / 2) ||
-                          (2 * k + 2 <= top && peak(k, 2) >= kLineOverFloor / 2);
-    if (harmonic) {
-      bestBin = k;
-      best = norm[k];
-    }
-  }
-  // At a low SNR the harmonics sink into the noise first: a line that stands
-  // out on its own as the strongest in the range of speeds is taken alone.
-  if (bestBin == 0 && strongest >= kLineAlone && lineBin <= bin(0.5 / kMinDitSec)) {
-    bestBin = lineBin;
-    best = strongest;
-  }
-  if (bestBin == 0) return false;
-  std::size_t k = bestBin;
-  for (std::size_t j = bestBin - 1; j <= bestBin + 1; ++j) {
-    if (edgePower_[j] > edgePower_[k]) k = j;
-  }
-  const double a = edgePower_[k - 1], b = edgePower_[k], c = edgePower_[k + 1];
-  const double d = a - 2 * b + c;
-  const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
-  dit_ = rate_ / (2 * (static_cast<double>(k) + offset) * binHz);
-  if (Debug()) std::fprintf(stderr, "speed: dit %.3f samples (%.2f WPM), line %.1f\n", dit_, Wpm(), best);
+  const double since = std::max({lastEnd_, static_cast<double>(base_), 0.0});
+  const double d = speed_.DitSince(since, final ? 1 : t.followSpectra);
+  if (d <= 0 || std::abs(d / dit_ - 1) < t.speedChange) return false;
+  if (Debug()) std::fprintf(stderr, "speed: dit %.3f -> %.3f samples from %.2f s\n", dit_, d, since / rate_);
+  dit_ = d;
+  scanPos_ = since + kGuardSlots * d;
   return true;
+}
+
+// Drops the baseband before absolute sample `keep`, in large steps (moving
+// the rest costs as much as what is dropped at most).
+void BeaconSearch::DropBefore(double keep) {
+  const int64_t k = static_cast<int64_t>(keep);
+  if (k <= base_) return;
+  const std::size_t drop = static_cast<std::size_t>(std::min<int64_t>(k - base_, static_cast<int64_t>(buffer_.size())));
+  if (drop < buffer_.size() / 2 && drop < (std::size_t{1} << 16)) return;
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
+  cumulative_.erase(cumulative_.begin(), cumulative_.begin() + static_cast<std::ptrdiff_t>(drop));
+  unheard_.erase(unheard_.begin(), unheard_.begin() + static_cast<std::ptrdiff_t>(drop));
+  base_ += static_cast<int64_t>(drop);
 }
 
 static inline std::complex<double> CumulativeAt(const std::vector<std::complex<double>>& c, int64_t base, double t) {
@@ -259,6 +181,14 @@ static inline std::complex<double> CumulativeAt(const std::vector<std::complex<d
   if (i + 1 >= c.size()) return c.back();
   const double f = clamped - static_cast<double>(i);
   return c[i] + (c[i + 1] - c[i]) * f;
+}
+
+bool BeaconSearch::Heard(double from, double to) const {
+  const auto at = [&](double t) {
+    const double x = std::clamp(t - static_cast<double>(base_), 0.0, static_cast<double>(unheard_.size() - 1));
+    return unheard_[static_cast<std::size_t>(x)];
+  };
+  return at(std::ceil(to)) == at(std::floor(from));
 }
 
 Complex BeaconSearch::SlotSum(double from, double to) const {
@@ -286,6 +216,18 @@ double BeaconSearch::Detection(double start) const {
   return ve > 0 ? cov / std::sqrt(ve * vt) : 0;
 }
 
+double BeaconSearch::StrongestHiHi(double from, double to, double last, double step, double& contrast) const {
+  double at = -1;
+  for (double s = from; s <= std::min(to, last); s += step) {
+    const double c = Detection(s);
+    if (c > contrast) {
+      contrast = c;
+      at = s;
+    }
+  }
+  return at;
+}
+
 void BeaconSearch::Scan(bool final) {
   const double frameSlots = HiHiDataOffset() + kGroups * kMaxGroupSlots + 2 * kGuardSlots;
   const double step = std::max(1.0, dit_ / 8);
@@ -297,7 +239,7 @@ void BeaconSearch::Scan(bool final) {
     double contrast = Detection(scanPos_);
     // Frames follow each other: just after one, the next "HI HI" is looked
     // at from a weaker correlation on (a fade must not hide it).
-    if (contrast < (scanPos_ < expectUntil_ ? kDetectNext : kDetectContrast)) {
+    if (contrast < (scanPos_ < expectUntil_ ? Tuned().detectNext : Tuned().detectContrast)) {
       scanPos_ += step;
       continue;
     }
@@ -314,44 +256,62 @@ void BeaconSearch::Scan(bool final) {
         best = s;
       }
     }
-    double frameEnd = 0;
     if (Debug()) std::fprintf(stderr, "candidate at %.2f s (scan from %.2f s), contrast %.3f\n", best / rate_, scanPos_ / rate_, contrast);
-    bool found = DecodeAt(best, final, frameEnd);
-    // A "HI HI" whose first "HI" lies in a fade correlates about as well one
-    // "HI " (20 slots) late, where its second "HI" meets the pattern's first
-    // and the data still fits: the look one "HI " earlier.
-    if (!found) {
-      // Not into the frame before (frames are only a pause apart).
-      const double frameBefore = expectUntil_ - (kExpectSlots - 2) * dit_;
-      double back = -1, backContrast = kDetectContrast;
-      for (double s = best - (kHiSlots + 0.5) * dit_; s <= best - (kHiSlots - 0.5) * dit_; s += step) {
-        if (s < static_cast<double>(base_) + kGuardSlots * dit_ || s < frameBefore) continue;
-        const double c = Detection(s);
-        if (c > backContrast) {
-          backContrast = c;
-          back = s;
-        }
-      }
-      if (back > 0) {
-        if (Debug()) std::fprintf(stderr, "look one \"HI \" earlier at %.2f s, contrast %.3f\n", back / rate_, backContrast);
-        found = DecodeAt(back, final, frameEnd);
-      }
+    Candidate chosen = DecodeAt(best);
+    // A start is looked at only where the frame from it can be decided.
+    const double reachEnd = end - (final ? HiHi().size() + kGuardSlots : frameSlots) * dit_;
+    // "HI HI" overlaps its own copy one "HI " (20 slots) away: a frame whose
+    // first "HI" lies in a fade correlates about as well one "HI " late, and
+    // noise before a frame can make the look start one "HI " early. Of the
+    // three starts, the frame that explains its extent best is kept.
+    for (const double shift : {-kHiSlots * dit_, kHiSlots * dit_}) {
+      const double from = std::max({best + shift - 0.5 * dit_, static_cast<double>(base_) + kGuardSlots * dit_,
+                                    lastEnd_ + kGuardSlots * dit_});
+      double atContrast = Tuned().detectNext;
+      const double at = StrongestHiHi(from, best + shift + 0.5 * dit_, reachEnd, step, atContrast);
+      if (at < 0) continue;
+      if (Debug()) std::fprintf(stderr, "look one \"HI \" away at %.2f s, contrast %.3f\n", at / rate_, atContrast);
+      Candidate other = DecodeAt(at);
+      if (other.frame.score > chosen.frame.score) chosen = std::move(other);
+    }
+    // A start that explains the frame's data but lays its "HI HI" on the
+    // noise before it (a look begun in a noisy lead ends within reach of the
+    // first correlation that passes) stands against the frame's own "HI HI"
+    // later within its extent, which correlates better: the two frames
+    // overlap, the one that explains what was heard better is kept.
+    for (int hop = 0; hop < 3 && chosen.frame.score >= Tuned().frameBar; ++hop) {
+      const double from = chosen.frame.startSec * rate_;
+      const double to = chosen.frame.endSec * rate_ - HiHi().size() * dit_;
+      double atContrast = Detection(from) + Tuned().betterHiHi;
+      const double at = StrongestHiHi(from + 2 * dit_, to, reachEnd, step, atContrast);
+      if (at < 0) break;
+      if (Debug()) std::fprintf(stderr, "a better \"HI HI\" inside at %.2f s, contrast %.3f\n", at / rate_, atContrast);
+      Candidate other = DecodeAt(at);
+      if (other.frame.score <= chosen.frame.score) break;
+      chosen = std::move(other);
+    }
+    const bool found = chosen.frame.score >= Tuned().frameBar;
+    double frameEnd = 0;
+    if (found) {
+      frameEnd = chosen.frame.endSec * rate_;
+      lastEnd_ = frameEnd;
+      frames_.push_back(chosen.frame);
+      if (Debug()) std::fprintf(stderr, "kept %.2f-%.2f s\n", chosen.frame.startSec, chosen.frame.endSec);
+      // The speed creeps over a pass: each frame's own dit, refined on it,
+      // moves the scan's halfway.
+      dit_ = 0.5 * (dit_ + chosen.dit);
     }
     if (found) {
       scanPos_ = frameEnd + 2 * dit_;
-      expectUntil_ = frameEnd + kExpectSlots * dit_;
+      expectUntil_ = frameEnd + Tuned().expectSlots * dit_;
     } else {
       scanPos_ = best + dit_;
     }
   }
-  // Drop what no frame can need any more.
-  const int64_t keep = static_cast<int64_t>(scanPos_ - (kGuardSlots + 2) * dit_);
-  if (keep > base_) {
-    const std::size_t drop = static_cast<std::size_t>(std::min<int64_t>(keep - base_, static_cast<int64_t>(buffer_.size())));
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
-    cumulative_.erase(cumulative_.begin(), cumulative_.begin() + static_cast<std::ptrdiff_t>(drop));
-    base_ += static_cast<int64_t>(drop);
-  }
+  // Drop what no frame can need any more, but keep what a change of speed
+  // would go back over (since the last frame, up to the look-ahead).
+  DropBefore(std::min(scanPos_ - (kGuardSlots + 2) * dit_,
+                      std::max(lastEnd_, static_cast<double>(End()) - Tuned().lookaheadSec * rate_)));
 }
 
 namespace {
@@ -425,7 +385,7 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
       share = std::clamp(w1 / (w0 + w1), 0.05, 0.95);
     }
   }
-  // A key-down slot far above the noise says no more than one at kMaxSlotSnr:
+  // A key-down slot far above the noise says no more than one at Tuned().maxSlotSnr:
   // on a clean recording the silent slots hold only what the keying's edges
   // spill over, and a grid a few samples off must not make every slot a
   // certainty against the rest.
@@ -434,7 +394,7 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
     onWeight += f.on[k];
     onEnergy += f.on[k] * e[k];
   }
-  if (onWeight > 1) noise = std::max(noise, onEnergy / onWeight / kMaxSlotSnr);
+  if (onWeight > 1) noise = std::max(noise, onEnergy / onWeight / Tuned().maxSlotSnr);
   f.noise = std::max(noise, 1e-30);
   f.u.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) f.u[k] = e[k] / f.noise;
@@ -444,7 +404,7 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
   // troughs, where key-down slots then read as key-up). A box over half the
   // reach, twice, is that triangle.
   f.rho.assign(n, 0);
-  const int half = std::max(5, static_cast<int>(kLevelSec * f.rate / f.dit) / 2);
+  const int half = std::max(5, static_cast<int>(Tuned().levelSec * f.rate / f.dit) / 2);
   std::vector<double> weight(n), excess(n), c(n + 1);
   for (std::size_t k = 0; k < n; ++k) {
     weight[k] = f.on[k];
@@ -686,7 +646,7 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
     double best = kNegInf;
     for (int j = 0; j < width; ++j) best = std::max(best, next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)]);
     for (int j = 0; j < width; ++j) {
-      if (next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)] > best - kPrune) alive[static_cast<std::size_t>(g + 1)].push_back(j);
+      if (next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)] > best - Tuned().prune) alive[static_cast<std::size_t>(g + 1)].push_back(j);
       else next[static_cast<std::size_t>(j)] = kNegInf;
     }
   }
@@ -775,20 +735,64 @@ FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<dou
     }
     if (gd.value < 0) gd.value = 0;
   }
-  // The decided frame's key-down slots, group by group.
-  int at = 0;
+  // Where each group most likely starts, from its own posterior over the
+  // starts (not from the lengths of the values decided before it: a group
+  // that was not heard has no length to go by), and the decided frame's
+  // key-down slots, each group's value from there.
+  const auto likeliestStart = [&](int g) {
+    int best = 0;
+    double top = kNegInf;
+    for (int j : alive[static_cast<std::size_t>(g)]) {
+      const double v = alpha[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)] + beta[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)];
+      if (v > top) {
+        top = v;
+        best = j;
+      }
+    }
+    return best;
+  };
+  for (int g = 0; g <= kGroups; ++g) d.starts.push_back(likeliestStart(g));
+  d.endSlot = std::max(0, d.starts.back() - kWordGap);
+  d.starts.pop_back();
   d.slots.assign(static_cast<std::size_t>(width), 0);
-  for (const GroupDecision& gd : d.groups) {
-    std::vector<char> s;
-    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value >> 4)].code, s);
-    s.insert(s.end(), kCharGap, 0);
-    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value & 15)].code, s);
-    for (std::size_t i = 0; i < s.size() && at + static_cast<int>(i) < width; ++i) d.slots[static_cast<std::size_t>(at) + i] = s[i];
-    d.starts.push_back(at);
-    d.endSlot = at + static_cast<int>(s.size());
-    at += static_cast<int>(s.size()) + kWordGap;
+  for (int g = 0; g < kGroups; ++g) {
+    const GroupDecision& gd = d.groups[static_cast<std::size_t>(g)];
+    std::vector<char> slots;
+    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value >> 4)].code, slots);
+    slots.insert(slots.end(), kCharGap, 0);
+    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value & 15)].code, slots);
+    const int at = d.starts[static_cast<std::size_t>(g)];
+    const int until = g + 1 < kGroups ? d.starts[static_cast<std::size_t>(g + 1)] - kWordGap : d.endSlot;
+    for (int i = 0; i < static_cast<int>(slots.size()) && at + i < std::min(width, until); ++i) {
+      d.slots[static_cast<std::size_t>(at + i)] = slots[static_cast<std::size_t>(i)];
+    }
   }
   return d;
+}
+
+}  // namespace
+
+namespace {
+
+// How much better "a frame starts here" explains the slots from its leading
+// word space to its last element than "no frame": the log-likelihood ratio,
+// against the stronger of two explanations without a frame, all slots key-up
+// (silence, noise) or each slot key-down or up by a coin's toss (some other
+// keying). The frame's known slots ("HI HI" and the gaps around it) count
+// as they are; its data counts as the forward pass's sum over every value of
+// the 23 groups, each value as likely as any other (1/256 a group).
+double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, double dataLogZ) {
+  double known_ = 0, coin = 0;
+  for (int i = 0; i < std::min(last, static_cast<int>(f.sums.size())); ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!f.seen[k]) continue;
+    const double l = RicianLlr(f.rho[k], f.u[k]);
+    if (i < dataIndex && known[k]) known_ += l;
+    // The coin's explanation against all key-up: log((1 + e^l) / 2).
+    coin += (l > 0 ? l + std::log1p(std::exp(-l)) : std::log1p(std::exp(l))) - std::log(2.0);
+  }
+  const double againstKeyUp = known_ + dataLogZ - kGroups * std::log(256.0);
+  return againstKeyUp - std::max(0.0, coin);
 }
 
 }  // namespace
@@ -804,14 +808,14 @@ std::string FrameText(const FrameDecision& d, int& undecided) {
   undecided = 0;
   for (const GroupDecision& g : d.groups) {
     line += ' ';
-    if (g.posterior >= kGroupSure) {
+    if (g.posterior >= Tuned().groupSure) {
       line += kHexDigits[g.value >> 4];
       line += kHexDigits[g.value & 15];
       continue;
     }
     for (const auto* post : {&g.hiPost, &g.loPost}) {
       const auto best = std::max_element(post->begin(), post->end());
-      if (*best >= kCharSure) {
+      if (*best >= Tuned().charSure) {
         line += kHexDigits[best - post->begin()];
       } else {
         line += '?';
@@ -824,7 +828,7 @@ std::string FrameText(const FrameDecision& d, int& undecided) {
 
 }  // namespace
 
-bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
+BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const int dataOffset = HiHiDataOffset();
   const int slots = kGuardSlots + dataOffset + kGroups * kMaxGroupSlots + kGuardSlots;
   const auto& hihi = HiHi();
@@ -838,7 +842,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     f.seen.assign(f.sums.size(), 0);
     for (int i = 0; i < slots; ++i) {
       const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
-      if (a < static_cast<double>(base_) || b > end) continue;
+      if (a < static_cast<double>(base_) || b > end || !Heard(a, b)) continue;
       f.sums[static_cast<std::size_t>(i)] = SlotSum(a, b);
       f.seen[static_cast<std::size_t>(i)] = 1;
     }
@@ -946,10 +950,10 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     };
     const double from = start + (dataOffset + kGroups * 12) * dit_;
     const double to = std::min(end - (hihi.size() + kGuardSlots) * dit_, start + (slots - 2 * kGuardSlots) * dit_);
-    double best = kNextFrame, at = -1, sharpest = kNextContrast, sharpestAt = -1;
+    double best = Tuned().nextFrame, at = -1, sharpest = Tuned().nextContrast, sharpestAt = -1;
     for (double s = from; s < to; s += dit_ / 4) {
       const double c = Detection(s);
-      if (c < kDetectContrast) continue;
+      if (c < Tuned().detectContrast) continue;
       if (c > sharpest) {
         sharpest = c;
         sharpestAt = s;
@@ -965,6 +969,7 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     // the pattern is still worth a bounded look.
     if (at < 0) at = sharpestAt;
     if (at > 0) nextLimit = static_cast<int>((at - start) / dit_) + kGuardSlots - 1;
+    if (Debug() && at > 0) std::fprintf(stderr, "  next \"HI HI\" at %.2f s bounds at slot %d\n", at / rate_, nextLimit);
   }
   if (nextLimit < slots) {
     // A frame that ends before what looks like the next "HI HI", if that
@@ -1025,82 +1030,17 @@ bool BeaconSearch::DecodeAt(double start, bool final, double& endSample) {
     knownFrom(d);
   }
 
-  // Is it a beacon frame? Its slots must agree with what was heard, and its
-  // groups be decided with some certainty.
-  const double agree = agreeOf(d);
-  // The same with each slot's say bounded: a few slots decided wrongly (a
-  // deep fade, a burst of noise) cost little, data that is no beacon's much.
-  const double agreeBounded = agreeOf(d, -4);
-  // How well "HI HI" and the silence around it agree slot by slot with what
-  // was heard: a start inside another frame's groups rarely matches them all.
-  double hihiOdds = 0, hihiBounded = 0;  // the second with each slot's say bounded
-  {
-    const int total = static_cast<int>(hihi.size()) + 2 * kGuardSlots;
-    int counted = 0;
-    for (int i = 0; i < std::min(slots, total); ++i) {
-      if (!f.seen[static_cast<std::size_t>(i)]) continue;
-      const double rho = f.rho[static_cast<std::size_t>(i)];
-      const double l = RicianLlr(rho, f.u[static_cast<std::size_t>(i)]);
-      const int k = i - kGuardSlots;
-      const bool on = k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)];
-      hihiOdds += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -50.0, 50.0)));
-      hihiBounded += std::log(2.0) - std::log1p(std::exp(-std::clamp(on ? l : -l, -4.0, 50.0)));
-      ++counted;
-    }
-    hihiOdds = counted > 0 ? hihiOdds / counted : -1.0;
-    hihiBounded = counted > 0 ? hihiBounded / counted : -1.0;
-  }
-  // Frames are a pause apart: the slots before the guard are key-up as well,
-  // where a start inside a frame has the characters before it.
-  double before = 0;
-  {
-    int counted = 0;
-    const int pause = std::clamp(static_cast<int>(kPauseSec * rate_ / lat.dit), kGuardSlots, kPauseSlots);
-    for (int k = -pause; k < -kGuardSlots; ++k) {
-      const double a = lat.start + k * lat.dit;
-      if (a < static_cast<double>(base_)) continue;
-      const double u = std::norm(SlotSum(a, a + lat.dit)) / (lat.dit * f.noise);
-      const double rho = f.rho[0];
-      const double l = RicianLlr(rho, u);
-      before += std::log(2.0) - std::log1p(std::exp(-std::clamp(-l, -4.0, 50.0)));
-      ++counted;
-    }
-    before = counted > 0 ? before / counted : std::log(2.0);
-  }
   const int last = kGuardSlots + dataOffset + d.endSlot;
-  // Certainty over the groups that were heard (a frame cut by the end of the
-  // recording keeps the rest as "??").
-  int heardSlots = 0;
-  while (dataIndex + static_cast<std::size_t>(heardSlots) < f.seen.size() && f.seen[dataIndex + static_cast<std::size_t>(heardSlots)]) ++heardSlots;
-  double sure = 0;
-  int heard = 0;
-  for (int g = 0; g < kGroups; ++g) {
-    if (d.starts[static_cast<std::size_t>(g)] + 12 > heardSlots) continue;
-    sure += d.groups[static_cast<std::size_t>(g)].posterior;
-    ++heard;
-  }
-  sure = heard > 0 ? sure / heard : 1.0;
+  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d.logZ);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: agree %.3f %.3f hihi %.3f %.3f before %.3f sure %.3f snr %.1f dB dit %.3f %s\n", start / rate_,
-                 agree, agreeBounded, hihiOdds, hihiBounded, before, sure, snrDb, lat.dit, line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f %s\n", start / rate_, llr, snrDb, lat.dit,
+                 line.c_str());
   }
-  // A start inside another frame's groups can agree fairly well with its data
-  // (the search fits groups to whatever it is given) but not with "HI HI".
-  const bool beacon =
-      agree + kHihiWeight * std::min(0.0, hihiBounded) + kBeforeWeight * std::min(0.0, before) >= 0.3 ||
-      (hihiOdds >= 0.4 && agreeBounded >= 0.45 && before >= 0);
-  if (!beacon || sure < 0.5) return false;
-  (void)final;
-  endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
-  frames_.push_back({line, undecided, lat.start / rate_, snrDb, endSample / rate_, agree});
-  // One speed per recording: the frames heard so far tell it best.
-  ditSum_ += lat.dit;
-  ++ditFrames_;
-  dit_ = ditSum_ / ditFrames_;
-  return true;
+  const double endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit};
 }
 
 }  // namespace mrv::audio

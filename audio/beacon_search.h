@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/fft.h"
+#include "audio/keying_speed.h"
 #include "audio/residual_tone.h"
 
 namespace mrv::audio {
@@ -47,14 +48,21 @@ class BeaconSearch {
     double dit = 0;    // samples per slot
   };
   void Append(const Complex* z, std::size_t n);  // corrected baseband
-  void AccumulateEdges(const Complex* z, std::size_t n);
-  void EdgeSegment();
-  bool EstimateSpeed();
+  bool FollowSpeed(bool final);  // true when the speed changed
+  void DropBefore(double keep);
   void Scan(bool final);
   double Detection(double start) const;
-  bool DecodeAt(double start, bool final, double& endSample);
+  // The start in [from, min(to, last)] (steps of step) whose "HI HI"
+  // correlates best above contrast, which it raises to that; -1 for none.
+  double StrongestHiHi(double from, double to, double last, double step, double& contrast) const;
+  struct Candidate {
+    HeardFrame frame;  // its score decides whether it is kept
+    double dit = 0;    // samples per slot, refined on the frame
+  };
+  Candidate DecodeAt(double start);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t
   Complex SlotSum(double from, double to) const;
+  bool Heard(double from, double to) const;  // every sample in [from, to) was heard
   int64_t End() const { return base_ + static_cast<int64_t>(buffer_.size()); }
 
   double rate_;
@@ -63,18 +71,15 @@ class BeaconSearch {
   // Baseband kept for the frames still to be decided.
   std::vector<Complex> buffer_;
   std::vector<std::complex<double>> cumulative_;  // cumulative_[i] = sum of buffer_[0..i)
+  std::vector<int32_t> unheard_;                   // unheard_[i] = samples of buffer_[0..i) not heard
+  std::vector<uint8_t> pendingHeard_;              // marks of the samples the residual tone still holds
   int64_t base_ = 0;  // absolute index of buffer_[0]
   double scanPos_ = 0;
   double expectUntil_ = -1;  // up to here the next frame is due (samples)
-  // Keying speed from the spectrum of the edges of the envelope.
-  std::vector<float> edges_;
-  std::vector<double> edgePower_;
-  ForwardFft edgeFft_;
-  int edgeSegments_ = 0;
-  float lastEnvelope_[3] = {0, 0, 0};
+  double lastEnd_ = -1;      // where the last frame kept ends (samples)
+  KeyingSpeed speed_;
+  int spectraSeen_ = 0;
   double dit_ = 0;  // samples per dit slot, 0 while unknown
-  double ditSum_ = 0;  // refined dits of the frames heard
-  int ditFrames_ = 0;
   std::vector<HeardFrame> frames_;
 };
 

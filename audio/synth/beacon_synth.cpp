@@ -115,6 +115,57 @@ int64_t LayOutLine(const std::vector<std::string>& words, int64_t slot, std::vec
   return slot;
 }
 
+// Where the keying's slot boundaries fall when it is not ideal: each element
+// and each gap up to a word space is stretched by its own jitter, a dah lasts
+// dahDits, every key-down stretch is weightDits longer; the dit itself creeps
+// linearly over the recording. Ideal keying maps slot k to k * dit exactly.
+class KeyingClock {
+ public:
+  KeyingClock(const BeaconParams& p, const std::vector<SlotSpan>& keyed, int64_t totalSlots, double ditSamples)
+      : ditSamples_(ditSamples), creep_(p.speedCreep), weight_(p.weightDits) {
+    uint64_t state = p.seed ^ 0x243F6A8885A308D3ULL;
+    std::mt19937_64 rng(SplitMix(state));
+    const auto stretch = [&](int64_t slots, bool keyDown) {
+      double len = static_cast<double>(slots);
+      if (keyDown && slots == kDah) len = p.dahDits;
+      if (p.jitter > 0 && slots <= kWordGap) len *= 1 + p.jitter * (2 * Uniform01(rng) - 1);
+      return len;
+    };
+    int64_t slot = 0;
+    double at = 0;
+    for (const SlotSpan& k : keyed) {
+      at += k.begin > slot ? stretch(k.begin - slot, false) : 0;
+      marks_.push_back({k.begin, at});
+      at += stretch(k.end - k.begin, true);
+      marks_.push_back({k.end, at});
+      slot = k.end;
+    }
+    units_ = at + static_cast<double>(totalSlots - slot);
+  }
+  // Sample of a slot boundary; key-down edges move by half the weighting.
+  int64_t Sample(int64_t slot, int edge = 0) const {
+    auto it = std::upper_bound(marks_.begin(), marks_.end(), slot,
+                               [](int64_t s, const Mark& m) { return s < m.slot; });
+    double u = static_cast<double>(slot);
+    if (it != marks_.begin()) {
+      --it;
+      u = it->at + static_cast<double>(slot - it->slot);
+    }
+    u += edge * weight_ / 2;
+    const double total = std::max(1.0, units_);
+    const double warped = u + creep_ * (u * u / (2 * total) - u / 2);
+    return std::llround(warped * ditSamples_);
+  }
+
+ private:
+  struct Mark {
+    int64_t slot;
+    double at;  // in dits from the first sample
+  };
+  std::vector<Mark> marks_;
+  double units_ = 0, ditSamples_, creep_, weight_;
+};
+
 int64_t SlotsFor(double seconds, double ditSec, int64_t atLeast) {
   return std::max<int64_t>(atLeast, static_cast<int64_t>(std::ceil(seconds / ditSec - 1e-9)));
 }
@@ -188,6 +239,7 @@ std::vector<float> RenderBeacon(const std::vector<std::string>& lines, const Bea
   const double ditSec = 1.2 / p.wpm;
 
   std::vector<SlotSpan> keyed;
+  std::vector<int64_t> lineSlots;  // begin, data begin and end of each frame
   int64_t slot = SlotsFor(p.leadSec, ditSec, 0);
   bool first = true;
   for (const std::string& line : lines) {
@@ -197,17 +249,22 @@ std::vector<float> RenderBeacon(const std::vector<std::string>& lines, const Bea
     first = false;
     FrameTruth f;
     for (const std::string& w : words) f.text += (f.text.empty() ? "" : " ") + w;
-    f.lineBegin = t.SlotSample(slot);
+    const int64_t begin = slot;
     const int64_t end = LayOutLine(words, slot, keyed, f.dataBeginSlot);
-    f.dataBegin = t.SlotSample(f.dataBeginSlot);
-    f.dataEnd = t.SlotSample(end);
     f.dataSlots = end - f.dataBeginSlot;
+    lineSlots.insert(lineSlots.end(), {begin, f.dataBeginSlot, end});
     t.frames.push_back(f);
     slot = end;
   }
   slot += SlotsFor(p.tailSec, ditSec, 0);
-  t.samples = t.SlotSample(slot);
-  for (const SlotSpan& s : keyed) t.keyDowns.push_back({t.SlotSample(s.begin), t.SlotSample(s.end)});
+  const KeyingClock clock(p, keyed, slot, t.ditSamples);
+  t.samples = clock.Sample(slot);
+  for (std::size_t i = 0; i < t.frames.size(); ++i) {
+    t.frames[i].lineBegin = clock.Sample(lineSlots[3 * i]);
+    t.frames[i].dataBegin = clock.Sample(lineSlots[3 * i + 1]);
+    t.frames[i].dataEnd = clock.Sample(lineSlots[3 * i + 2]);
+  }
+  for (const SlotSpan& s : keyed) t.keyDowns.push_back({clock.Sample(s.begin, -1), clock.Sample(s.end, 1)});
   ChooseTrack(p, t);
 
   std::vector<float> out(static_cast<size_t>(t.samples), 0.0f);

@@ -21,6 +21,12 @@ struct BeaconParams {
   double clickLevel = 0;         // key clicks: 0 = 5 ms raised-cosine edges, 1 = hard keying
   int sampleRate = 48000;
   double leadSec = 2, gapSec = 1.5, tailSec = 2;  // silence before, between frames, after
+                                 // (gapSec 0: frames back to back, a word space apart)
+  // Keying that is not ideal (all off by default: the exact grid of dit slots).
+  double dahDits = 3;            // a dah lasts this many dits
+  double jitter = 0;             // each element and gap is longer or shorter by up to this share, uniformly
+  double weightDits = 0;         // every key-down stretch is this many dits longer (negative: shorter)
+  double speedCreep = 0;         // the dit grows by this share from the first sample to the last
   uint64_t seed = 1;
 };
 

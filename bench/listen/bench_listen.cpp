@@ -8,6 +8,7 @@
 //   bench_listen listen PATH                         moruvex2's listener on PATH, summary on stdout
 //   bench_listen show WPM SNR FILE SEED PATH         file FILE of a point kept as PATH, sent and heard
 //                                                    frames side by side (run.sh uses SEED 10)
+//   bench_listen tune CASE SNR FILES SEED DIR [NAME=VALUE ...]  the tuning loop (bench/listen/tune.cpp)
 #include <sndfile.h>
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "bench/listen/ideal_decoder.h"
 #include "bench/listen/peer_multimon.h"
 #include "bench/listen/scoring.h"
+#include "bench/listen/tune.h"
 
 namespace {
 
@@ -213,7 +215,8 @@ int ListenOnly(const std::string& path) {
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_listen accuracy WPM SNR FRAMES SEED DIR | noise MINUTES SEED DIR | "
-               "make HOURS PATH [RAW] | listen PATH | show WPM SNR FILE SEED PATH\n");
+               "make HOURS PATH [RAW] | listen PATH | show WPM SNR FILE SEED PATH | "
+               "tune CASE SNR FILES SEED DIR [NAME=VALUE ...]\n");
   return 2;
 }
 
@@ -228,5 +231,7 @@ int main(int argc, char** argv) {
   if (a.size() == 2 && a[0] == "listen") return ListenOnly(a[1]);
   if (a.size() == 6 && a[0] == "show")
     return Show(std::stod(a[1]), std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5]);
+  if (a.size() >= 6 && a[0] == "tune")
+    return mrv::bench::Tune(a[1], std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5], {a.begin() + 6, a.end()});
   return Usage();
 }

@@ -207,6 +207,25 @@ const HardCase kHardCases[] = {
        p.toneHz = 700;
        return p;
      }},
+    // A keyer sends frame after frame with only a word space between them:
+    // every frame is found, not only the first (none has a longer pause
+    // before its "HI HI").
+    {"FramesBackToBack", 3, {4, 21},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(seed % 2 == 0 ? 20 : 28, -3, 6, seed);
+       p.gapSec = 0;
+       return p;
+     }},
+    // Half a minute of noise before frames back to back: the first look may
+    // begin in the noise, where a start one group early explains the data
+    // and lays "HI HI" on the noise; the frame's own "HI HI" explains more.
+    {"FramesBackToBackAfterANoisyLead", 2, {5, 8},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(24, -6, 6, seed);
+       p.gapSec = 0;
+       p.leadSec = 30;
+       return p;
+     }},
 };
 
 class HardRecording : public testing::TestWithParam<HardCase> {};

@@ -1,0 +1,147 @@
+#include "audio/keying_speed.h"
+
+#include <liquid/liquid.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/listen_settings.h"
+
+namespace mrv::audio {
+namespace {
+
+constexpr std::size_t kSegment = 1 << 15;  // samples of one spectrum (about a minute at the baseband's rate)
+
+}  // namespace
+
+KeyingSpeed::KeyingSpeed(double rate, int keep)
+    : rate_(rate), keep_(static_cast<std::size_t>(std::max(1, keep))), fft_(kSegment) {}
+
+double KeyingSpeed::SpectrumStepSec() const { return static_cast<double>(kSegment / 2) / rate_; }
+double KeyingSpeed::SpectrumSec() const { return static_cast<double>(kSegment) / rate_; }
+
+void KeyingSpeed::Push(const Complex* z, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) envelope_.push_back(std::norm(z[i]));
+  while (envelope_.size() >= kSegment) {
+    TakeSpectrum();
+    envelope_.erase(envelope_.begin(), envelope_.begin() + static_cast<std::ptrdiff_t>(kSegment / 2));
+  }
+}
+
+void KeyingSpeed::Finish() {
+  if (taken_ == 0 && envelope_.size() > static_cast<std::size_t>(10 * rate_)) {
+    envelope_.resize(kSegment, 0);
+    TakeSpectrum();
+  }
+}
+
+// One spectrum of the keying edges: the envelope, smoothed over a few
+// milliseconds, differenced across its edges (rising positive, falling
+// negative), windowed. Marks and gaps of Morse all last an odd number of
+// slots, so within a frame every mark begins an even number of slots after
+// the first: the edges alternate in sign on the slot grid and give a line at
+// half the dit rate.
+void KeyingSpeed::TakeSpectrum() {
+  const std::size_t n = kSegment;
+  const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
+  std::vector<double> s(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) s[i + 1] = s[i] + envelope_[i];
+  double mean = 0;
+  std::vector<double> d(n, 0);
+  for (std::size_t i = smooth; i + smooth < n; ++i) {
+    const double before = s[i] - s[i - smooth], after = s[i + smooth] - s[i];
+    d[i] = after - before;
+    mean += d[i];
+  }
+  mean /= static_cast<double>(n);
+  Complex* x = fft_.In();
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = Complex(static_cast<float>((d[i] - mean) * liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(n))), 0);
+  }
+  fft_.Execute();
+  const Complex* y = fft_.Out();
+  double total = 0;
+  for (std::size_t k = 1; k < n / 2; ++k) total += std::norm(y[k]);
+  if (total <= 0) return;
+  std::vector<float> power(n / 2);
+  for (std::size_t k = 0; k < n / 2; ++k) power[k] = static_cast<float>(std::norm(y[k]) / total);
+  spectra_.push_back(std::move(power));
+  begins_.push_back(static_cast<double>(taken_) * static_cast<double>(kSegment / 2));
+  if (spectra_.size() > keep_) {
+    spectra_.pop_front();
+    begins_.pop_front();
+  }
+  ++taken_;
+}
+
+// Half the dit rate is the fundamental of the line spectrum of the edges.
+double KeyingSpeed::DitSince(double from, int least) const {
+  std::vector<double> power(kSegment / 2, 0);
+  int used = 0;
+  for (std::size_t s = 0; s < spectra_.size(); ++s) {
+    if (begins_[s] < from) continue;
+    for (std::size_t k = 0; k < power.size(); ++k) power[k] += spectra_[s][k];
+    ++used;
+  }
+  if (used == 0 || used < least) return 0;
+  const ListenSettings& t = Tuned();
+  const double minDitSec = 1.2 / t.maxWpm, maxDitSec = 1.2 / t.minWpm;
+  const double binHz = rate_ / static_cast<double>(kSegment);
+  const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround(hz / binHz)); };
+  const std::size_t top = std::min(power.size() - 2, bin(1.6 / minDitSec));
+  // Each bin over the mean of its neighbourhood.
+  std::vector<double> norm(top + 2, 0);
+  const std::size_t half = bin(0.6), hole = bin(0.08) + 1;
+  for (std::size_t k = half + 1; k <= top; ++k) {
+    double sum = 0;
+    int n = 0;
+    for (std::size_t j = k - half; j <= std::min(top + 1, k + half); ++j) {
+      if (j + hole > k && j < k + hole) continue;
+      sum += power[j];
+      ++n;
+    }
+    norm[k] = n > 0 && sum > 0 ? power[k] * n / sum : 0;
+  }
+  // The strongest bin within reach of the m-th harmonic of bin k: the line's
+  // own offset within its bin grows m times there.
+  const auto peak = [&](std::size_t k, std::size_t m) {
+    double p = 0;
+    for (std::size_t j = m * k - m; j <= std::min(top + 1, m * k + m); ++j) p = std::max(p, norm[j]);
+    return p;
+  };
+  // The strongest line is some harmonic of half the dit rate: take the lowest
+  // of its subharmonics in the range of speeds that is itself a clear line.
+  double strongest = 0;
+  std::size_t lineBin = 0;
+  for (std::size_t k = bin(0.5 / maxDitSec); k + 1 <= top; ++k) {
+    if (norm[k] > strongest) {
+      strongest = norm[k];
+      lineBin = k;
+    }
+  }
+  if (lineBin == 0) return 0;
+  // The lowest clear line in the range of speeds whose third or second
+  // harmonic is a line as well.
+  std::size_t bestBin = 0;
+  const double clear = std::max(t.lineOverFloor, t.lineShare * strongest);
+  for (std::size_t k = bin(0.5 / maxDitSec); k <= bin(0.5 / minDitSec) && bestBin == 0; ++k) {
+    if (norm[k] < clear || norm[k] < norm[k - 1] || norm[k] < norm[k + 1]) continue;
+    const bool harmonic = (3 * k + 3 <= top && peak(k, 3) >= t.lineOverFloor / 2) ||
+                          (2 * k + 2 <= top && peak(k, 2) >= t.lineOverFloor / 2);
+    if (harmonic) bestBin = k;
+  }
+  // At a low SNR the harmonics sink into the noise first: a line that stands
+  // out on its own as the strongest in the range of speeds is taken alone.
+  if (bestBin == 0 && strongest >= t.lineAlone && lineBin <= bin(0.5 / minDitSec)) bestBin = lineBin;
+  if (bestBin == 0) return 0;
+  std::size_t k = bestBin;
+  for (std::size_t j = bestBin - 1; j <= bestBin + 1; ++j) {
+    if (power[j] > power[k]) k = j;
+  }
+  const double a = power[k - 1], b = power[k], c = power[k + 1];
+  const double d = a - 2 * b + c;
+  const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+  return rate_ / (2 * (static_cast<double>(k) + offset) * binHz);
+}
+
+}  // namespace mrv::audio

@@ -1,0 +1,47 @@
+// The keying speed, followed over the recording: machine keying puts every
+// edge on one grid of dit slots, so the spectrum of the keying edges has
+// lines at half the dit rate and its harmonics. Spectra are taken over
+// stretches of about a minute (half overlapping) and the last ones kept: the
+// speed of a stretch of the recording is the line of their sum.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "audio/fft.h"
+
+namespace mrv::audio {
+
+class KeyingSpeed {
+ public:
+  using Complex = std::complex<float>;
+  // rate of the baseband in Hz; keep: how many of the last spectra are kept.
+  KeyingSpeed(double rate, int keep);
+  void Push(const Complex* z, std::size_t n);
+  // The recording has ended: one that gave no spectrum yet (shorter than a
+  // stretch, longer than 10 s) gives one of what it has.
+  void Finish();
+  int Spectra() const { return taken_; }  // spectra taken so far
+  double SpectrumStepSec() const;         // seconds between two spectra
+  double SpectrumSec() const;             // seconds one spectrum covers
+  // Samples per dit from the sum of the kept spectra that begin at sample
+  // `from` or later (samples counted from the first pushed); 0 when there are
+  // fewer than `least` of them or no line stands out clearly (noise, a
+  // pause, other keying).
+  double DitSince(double from, int least = 1) const;
+
+ private:
+  void TakeSpectrum();
+
+  double rate_;
+  std::size_t keep_;
+  ForwardFft fft_;
+  std::vector<float> envelope_;                // power of the samples not yet in a spectrum
+  std::deque<std::vector<float>> spectra_;     // the last ones, normalised to a sum of 1
+  std::deque<double> begins_;                  // the first sample of each
+  int taken_ = 0;
+};
+
+}  // namespace mrv::audio

@@ -1,0 +1,48 @@
+// Every tuned number of the listening's back end in one place, each with why
+// it has its value and where that came from. "Tuning set" is the benchmark's
+// tuning loop (bench_listen tune, seeds 1000-1999, cases plain, b2b, keying,
+// lead, noise); the benchmark may set them (SetListenSetting) to choose them
+// again, the listening itself only reads them.
+#pragma once
+
+#include <string_view>
+
+namespace mrv::audio {
+
+struct ListenSettings {
+  // Keying speed from the spectrum of the keying edges.
+  double minWpm = 7.5, maxWpm = 41;  // the beacon's 8-40 WPM with a margin
+  double lineOverFloor = 8;   // a line of the edge spectrum stands this far above its neighbours (noise lines: < 5)
+  double lineAlone = 16;      // a line this clear needs no harmonic beside it (at -12 dB the harmonics sink first)
+  double lineShare = 0.08;    // and has at least this share of the strongest line (the lowest harmonic is weak)
+  double lookaheadSec = 600;  // baseband gathered before the speed is fixed (ten minutes: a slow pass's frames)
+  int followSpectra = 4;      // spectra (about 3 minutes) since the last frame that may show another speed
+  double speedChange = 0.015; // a speed this much off the scan's is another (a pass creeps 3 % over 10 minutes)
+
+  // Where frames are looked for.
+  double detectContrast = 0.45;  // "HI HI" correlation worth a closer look (noise: about 0 within 0.15)
+  double detectNext = 0.3;       // the same just after a frame, where the next one is due (a fade must not hide it)
+  int expectSlots = 60;          // how far after a frame's end the next one is due
+  double nextFrame = 0.4;        // mean log-odds of a "HI HI" that ends the frame before it
+  double nextContrast = 0.6;     // or its correlation with the pattern
+  double betterHiHi = 0.1;       // a "HI HI" inside a frame that correlates this much better is decoded as well
+
+  // The frame decision: a frame is kept when its log-likelihood ratio against
+  // "no frame" (all key-up, or a coin's toss a slot) reaches this. On the
+  // tuning set noise alone reached at most 180 (lead case, seeds 1000-1005),
+  // frames at -14 dB 388 and more.
+  double frameBar = 250;
+
+  // The group decision.
+  double prune = 2000;       // log-likelihood below the best at which a group position is dropped (never the right one)
+  double groupSure = 0.9;    // group posterior from which its value is written as decided (tuning set, b2b and plain at -6 to -12 dB: 0.5, 0.7, 0.9, 0.95 tried; fewest confidently wrong without doubling the flagged)
+  double charSure = 0.9;     // else each character needs this posterior on its own (chosen with groupSure)
+  double levelSec = 5;       // the key-down level is averaged this far either way (fading is slower: 10 s and more)
+  double maxSlotSnr = 300;   // key-down energy of a slot over the noise, at most (a clean grid a few samples off)
+};
+
+const ListenSettings& Tuned();
+// For the benchmark's tuning loop: sets one by its name; false for no such name.
+bool SetListenSetting(std::string_view name, double value);
+
+}  // namespace mrv::audio

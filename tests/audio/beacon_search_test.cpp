@@ -1,0 +1,151 @@
+// The back end alone: a complex baseband made here from the synthesiser's
+// keying (the tone already mixed down, white noise), frames out. Each case is
+// a way listening once lost frames or wrote values it never heard.
+#include "audio/beacon_search.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/synth/beacon_synth.h"
+
+namespace mrv::audio {
+namespace {
+
+constexpr double kRate = 450;  // about the listening's baseband rate
+
+// One pass keyed as the synthesiser keys it, as baseband samples.
+struct Pass {
+  double wpm = 20;
+  int frames = 3;
+  uint64_t seed = 1;
+  double gapSec = 0;      // pause between frames (0: a word space, back to back)
+  double dahDits = 3, jitter = 0, weightDits = 0, speedCreep = 0;
+};
+
+struct Baseband {
+  std::vector<Complex> z;
+  std::vector<uint8_t> heard;
+  std::vector<std::string> lines;
+  std::vector<synth::FrameTruth> frames;  // in baseband samples
+};
+
+// Appends a pass and `leadSec` of noise before it; snrDb is the key-down
+// tone power over the noise power in 3 kHz.
+void AddPass(Baseband& b, const Pass& pass, double leadSec, double snrDb, std::mt19937_64& rng) {
+  synth::BeaconParams p;
+  p.sampleRate = static_cast<int>(kRate);
+  p.toneHz = 100;
+  p.wpm = pass.wpm;
+  p.seed = pass.seed;
+  p.leadSec = leadSec;
+  p.gapSec = pass.gapSec;
+  p.tailSec = 2;
+  p.dahDits = pass.dahDits;
+  p.jitter = pass.jitter;
+  p.weightDits = pass.weightDits;
+  p.speedCreep = pass.speedCreep;
+  synth::Truth truth;
+  const std::vector<std::string> lines = synth::RandomFrames(pass.frames, pass.seed);
+  synth::RenderBeacon(lines, p, &truth);
+  const std::size_t at = b.z.size();
+  const double sigma = std::sqrt(kRate / 3000 / std::pow(10.0, snrDb / 10) / 2);  // complex: half a part
+  std::normal_distribution<float> noise(0, static_cast<float>(sigma));
+  std::vector<float> keyed(static_cast<std::size_t>(truth.samples), 0);
+  for (const synth::KeyDown& k : truth.keyDowns) {
+    for (int64_t i = std::max<int64_t>(0, k.begin); i < std::min(truth.samples, k.end); ++i) keyed[i] = 1;
+  }
+  const Complex tone = std::polar(1.0f, 0.7f);
+  for (float on : keyed) b.z.push_back(on * tone + Complex(noise(rng), noise(rng)));
+  b.heard.resize(b.z.size(), 1);
+  b.lines.insert(b.lines.end(), lines.begin(), lines.end());
+  for (synth::FrameTruth f : truth.frames) {
+    f.lineBegin += static_cast<int64_t>(at);
+    f.dataBegin += static_cast<int64_t>(at);
+    f.dataEnd += static_cast<int64_t>(at);
+    b.frames.push_back(f);
+  }
+}
+
+std::vector<std::string> Listen(const Baseband& b) {
+  BeaconSearch search(kRate);
+  constexpr std::size_t kBlock = 900;
+  for (std::size_t i = 0; i < b.z.size(); i += kBlock) {
+    const std::size_t n = std::min(kBlock, b.z.size() - i);
+    search.Push(b.z.data() + i, b.heard.data() + i, n);
+  }
+  search.Finish();
+  std::vector<std::string> lines;
+  for (const HeardFrame& f : search.Frames()) lines.push_back(f.line);
+  return lines;
+}
+
+struct PassesCase {
+  const char* name;
+  std::vector<Pass> passes;  // each after a minute of noise
+  double snrDb;
+};
+
+class Passes : public testing::TestWithParam<PassesCase> {};
+
+TEST_P(Passes, GiveExactlyTheirFrames) {
+  const PassesCase& c = GetParam();
+  std::mt19937_64 rng(5);
+  Baseband b;
+  for (const Pass& p : c.passes) AddPass(b, p, 60, c.snrDb, rng);
+  EXPECT_EQ(Listen(b), b.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keying, Passes,
+    testing::Values(
+        // The keyer's way: a word space between frames.
+        PassesCase{"BackToBackAt14Wpm", {{14, 3, 11}}, -3},
+        PassesCase{"BackToBackAt32Wpm", {{32, 4, 12}}, -3},
+        // Two passes a minute apart, each at its own speed: the second is
+        // not read at the first one's.
+        PassesCase{"SecondPassAtItsOwnSpeed", {{16, 3, 13}, {25, 4, 14}}, 0},
+        // Frames with a pause of their own each, from a word space to seconds.
+        PassesCase{"PausesOfAnyLength", {{22, 2, 15, 0}, {22, 2, 16, 0.4}, {22, 2, 17, 9}}, -3}),
+    [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
+
+// Samples not heard (digital silence where the receiver's audio was lost)
+// say nothing: the groups they cover are "??", never values, and every other
+// group of the frame stays in its place.
+TEST(NotHeard, GroupsInADropoutAreUndecidedAndTheRestStayInPlace) {
+  std::mt19937_64 rng(7);
+  Baseband b;
+  AddPass(b, {20, 3, 21}, 3, 0, rng);
+  const synth::FrameTruth& second = b.frames[1];
+  const int64_t from = second.dataBegin + (second.dataEnd - second.dataBegin) * 2 / 5;
+  const int64_t to = from + static_cast<int64_t>(2 * kRate);
+  for (int64_t i = from; i < to; ++i) {
+    b.z[static_cast<std::size_t>(i)] = 0;
+    b.heard[static_cast<std::size_t>(i)] = 0;
+  }
+  const std::vector<std::string> got = Listen(b);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], b.lines[0]);
+  EXPECT_EQ(got[2], b.lines[2]);
+  const std::string& want = b.lines[1];
+  ASSERT_EQ(got[1].size(), want.size());
+  int unknown = 0;
+  for (std::size_t g = 6; g < want.size(); g += 3) {
+    const std::string heard = got[1].substr(g, 2), sent = want.substr(g, 2);
+    if (heard == sent) continue;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(heard[i] == '?' || heard[i] == sent[i])
+          << "group " << (g - 6) / 3 << " written as " << heard << ", sent " << sent;
+    }
+    ++unknown;
+  }
+  // Two seconds at 20 WPM hold about two groups.
+  EXPECT_GE(unknown, 1);
+  EXPECT_LE(unknown, 4);
+}
+
+}  // namespace
+}  // namespace mrv::audio
