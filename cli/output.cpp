@@ -35,8 +35,14 @@ QString FileName(const std::string& name) { return QFile::decodeName(QByteArray:
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std::string& input, std::ostream& err) {
-  if (name == "-") return OutputFile(name, Kind::StandardOutput, -1);
+std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std::string& input, Content content,
+                                              std::ostream& err) {
+  if (name == "-") {
+    if (content == Content::Binary && ::isatty(STDOUT_FILENO)) {
+      return Refuse(err, name, "standard output is a terminal; redirect it or name a file");
+    }
+    return OutputFile(name, Kind::StandardOutput, -1);
+  }
   QString reason;
   // Checked first: a link planted in /tmp must not lead into a device either.
   if (!render::LinksMayBeFollowed(FileName(name), &reason)) return Refuse(err, name, reason.toStdString());
