@@ -49,8 +49,9 @@ std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std
   struct stat target {};
   if (::stat(name.c_str(), &target) == 0) {
     const std::optional<struct stat> read = InputFileState(input);
-    // A terminal may be read and written at once; anything else that is
-    // the input would be overwritten or replaced by the output.
+    // A character device (a terminal, /dev/null) may be read and written at
+    // once; anything else that is the input would be overwritten or replaced
+    // by the output.
     if (read && read->st_dev == target.st_dev && read->st_ino == target.st_ino && !S_ISCHR(target.st_mode)) {
       return Refuse(err, name, "is the input file, which the output would replace; name another file");
     }
