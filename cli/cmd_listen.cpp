@@ -32,7 +32,7 @@ int RunListen(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   if (recording.empty()) return UsageError(err, "listen: REC is missing");
-  std::optional<OutputFile> frames = output ? OutputFile::Prepare(*output, recording, err) : std::nullopt;
+  std::optional<OutputFile> frames = output ? OutputFile::Prepare(*output, recording, OutputFile::Content::Text, err) : std::nullopt;
   if (output && !frames) return kExitFailed;
 
   InputFile input = InputFile::Open(recording);

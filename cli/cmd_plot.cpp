@@ -122,7 +122,7 @@ int RunPlot(const Args& args, std::ostream& out, std::ostream& err) {
   if (output.empty()) return UsageError(err, "plot needs -o OUT.bmp");
 
   const std::string& path = positional[0];
-  std::optional<OutputFile> picture = OutputFile::Prepare(output, path, err);
+  std::optional<OutputFile> picture = OutputFile::Prepare(output, path, OutputFile::Content::Binary, err);
   if (!picture) return kExitFailed;
   TelemetryStore store;
   DecodeResult result;

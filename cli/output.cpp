@@ -35,16 +35,23 @@ QString FileName(const std::string& name) { return QFile::decodeName(QByteArray:
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std::string& input, std::ostream& err) {
-  if (name == "-") return OutputFile(name, Kind::StandardOutput, -1);
+std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std::string& input, Content content,
+                                              std::ostream& err) {
+  if (name == "-") {
+    if (content == Content::Binary && ::isatty(STDOUT_FILENO)) {
+      return Refuse(err, name, "standard output is a terminal; redirect it or name a file");
+    }
+    return OutputFile(name, Kind::StandardOutput, -1);
+  }
   QString reason;
   // Checked first: a link planted in /tmp must not lead into a device either.
   if (!render::LinksMayBeFollowed(FileName(name), &reason)) return Refuse(err, name, reason.toStdString());
   struct stat target {};
   if (::stat(name.c_str(), &target) == 0) {
     const std::optional<struct stat> read = InputFileState(input);
-    // A terminal may be read and written at once; anything else that is
-    // the input would be overwritten or replaced by the output.
+    // A character device (a terminal, /dev/null) may be read and written at
+    // once; anything else that is the input would be overwritten or replaced
+    // by the output.
     if (read && read->st_dev == target.st_dev && read->st_ino == target.st_ino && !S_ISCHR(target.st_mode)) {
       return Refuse(err, name, "is the input file, which the output would replace; name another file");
     }

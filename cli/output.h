@@ -2,7 +2,8 @@
 // the work, so that a name that cannot be written costs no listening or
 // drawing, and written at the end.
 //
-//   "-"                        standard output
+//   "-"                        standard output (for a picture not when it
+//                              is a terminal, which its bytes would garble)
 //   the input itself           refused: the same file by device and inode,
 //                              however it is reached (a link, a hard link,
 //                              standard input redirected from it), since the
@@ -30,10 +31,12 @@ namespace mrv::cli {
 
 class OutputFile {
  public:
+  enum class Content { Text, Binary };
   // The output `name` for a command that reads `input` ("-": standard
-  // input). On a refusal prints "moruvex2-cli: NAME: reason" on `err` and
-  // returns nothing.
-  static std::optional<OutputFile> Prepare(const std::string& name, const std::string& input, std::ostream& err);
+  // input) and writes `content`. On a refusal prints "moruvex2-cli: NAME:
+  // reason" on `err` and returns nothing.
+  static std::optional<OutputFile> Prepare(const std::string& name, const std::string& input, Content content,
+                                           std::ostream& err);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;

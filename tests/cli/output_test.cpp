@@ -97,6 +97,18 @@ TEST_F(CliOutput, DashIsStandardOutput) {
   EXPECT_EQ(listen.status, 0) << listen.err;
   EXPECT_EQ(listen.out, test::TelemetryText(lines_));
   EXPECT_FALSE(fs::exists(dir_.path() / "-"));
+
+  // A picture is not poured onto a terminal (script(1) gives the command one);
+  // the text of the frames is.
+  const test::ProcessResult onTerminal = Shell("script -qec \"$cli plot three.txt 0 -o -\" /dev/null");
+  EXPECT_EQ(onTerminal.status, 1);
+  EXPECT_NE(onTerminal.out.find("moruvex2-cli: -: standard output is a terminal; redirect it or name a file"),
+            std::string::npos)
+      << onTerminal.out;
+  const test::ProcessResult textOnTerminal = Shell("script -qec \"$cli listen pass.wav -o -\" /dev/null");
+  EXPECT_EQ(textOnTerminal.status, 0);
+  EXPECT_NE(textOnTerminal.out.find(lines_[0]), std::string::npos)
+      << textOnTerminal.out;
 }
 
 // A FIFO, /dev/stdout on a pipe, /dev/null, a full device: nothing can be put
