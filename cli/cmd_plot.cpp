@@ -1,31 +1,27 @@
 // moruvex2-cli plot FILE ITEM -o OUT.bmp [--size WxH]: the line graph of one
 // GraphItem drawn on a picture and written as a BMP file, without a display.
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <QSize>
-#include <QString>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli.h"
 #include "graph_item_arg.h"
-#include "linegraph/line_graph.h"
-#include "render/bmp_file.h"
-#include "render/image_canvas.h"
+#include "plot_module.h"
+#include "shell/module_loader.h"
 
 namespace mrv::cli {
 
 namespace {
 
+struct PlotSize {
+  int width;
+  int height;
+};
 // The client area of the line graph window: 9885 x 7320 twips at 15 twips a pixel.
-constexpr QSize kDefaultPlotSize(659, 488);
+constexpr PlotSize kDefaultPlotSize{659, 488};
 constexpr int kLargestSide = 8192;
 
-std::optional<QSize> ParseSize(const std::string& text) {
+std::optional<PlotSize> ParseSize(const std::string& text) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string::npos) return std::nullopt;
   auto side = [](const std::string& digits) -> std::optional<int> {
@@ -41,54 +37,15 @@ std::optional<QSize> ParseSize(const std::string& text) {
   const std::optional<int> w = side(text.substr(0, x));
   const std::optional<int> h = side(text.substr(x + 1));
   if (!w || !h) return std::nullopt;
-  return QSize(*w, *h);
+  return PlotSize{*w, *h};
 }
-
-// Qt's own notices (such as the offscreen platform's remarks about its
-// runtime folder) are not for the user of a command; only its critical and
-// fatal messages get through.
-QtMessageHandler previousHandler = nullptr;
-void QuietQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type != QtCriticalMsg && type != QtFatalMsg) return;
-  if (previousHandler) {
-    previousHandler(type, context, text);
-  } else {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-  }
-}
-
-// Fonts need a platform; without a display Qt's offscreen one serves. Lives
-// for one plot.
-class PlotPlatform {
- public:
-  PlotPlatform() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    previousHandler = qInstallMessageHandler(QuietQtNotices);
-    quieted_ = true;
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-  }
-  ~PlotPlatform() {
-    app_.reset();
-    if (quieted_) qInstallMessageHandler(previousHandler);
-  }
-  PlotPlatform(const PlotPlatform&) = delete;
-  PlotPlatform& operator=(const PlotPlatform&) = delete;
-
- private:
-  static inline int argc_ = 1;
-  static inline char name_[] = "moruvex2-cli";
-  static inline char* argv_[] = {name_, nullptr};
-  bool quieted_ = false;
-  std::unique_ptr<QGuiApplication> app_;
-};
 
 }  // namespace
 
 int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
   Args positional;
   std::string output;
-  QSize size = kDefaultPlotSize;
+  PlotSize size = kDefaultPlotSize;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&](const char* option) -> std::optional<std::string> {
@@ -104,7 +61,7 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
       output = *name;
     } else if (arg == "--size" || arg.rfind("--size=", 0) == 0) {
       const std::optional<std::string> text = value("--size");
-      const std::optional<QSize> parsed = text ? ParseSize(*text) : std::nullopt;
+      const std::optional<PlotSize> parsed = text ? ParseSize(*text) : std::nullopt;
       if (!parsed) {
         return UsageError(err, "--size needs WxH, each side 1 to " + std::to_string(kLargestSide) +
                                    " pixels");
@@ -132,14 +89,16 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
     return kExitFailed;
   }
 
-  const PlotPlatform platform;
-  render::ImageCanvas canvas(size);
-  DrawGraphFrame(canvas, n);
-  DrawGraphCurve(canvas, *item, n, store);
-  QString reason;
-  if (!render::WriteBmpFile(canvas.Picture(), QFile::decodeName(QByteArray::fromStdString(output)),
-                        &reason)) {
-    err << "moruvex2-cli: " << output << ": " << reason.toStdString() << "\n";
+  // Qt Gui is loaded only now, with the module that draws.
+  static const ModuleSymbol module = LoadModuleSymbol(kPlotModuleName, kPlotSymbol);
+  if (!module.address) {
+    err << "moruvex2-cli: pictures cannot be drawn: " << module.error << "\n";
+    return kExitFailed;
+  }
+  std::string reason;
+  const PlotRequest request{*item, n, size.width, size.height, output};
+  if (!reinterpret_cast<PlotEntry>(module.address)(store, request, reason)) {
+    err << "moruvex2-cli: " << output << ": " << reason << "\n";
     return kExitFailed;
   }
   return ExitStatus(result);

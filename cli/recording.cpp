@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <ostream>
 
+#include "shell/listen_module.h"
+#include "shell/module_loader.h"
+
 namespace mrv::cli {
 
 namespace {
@@ -25,6 +28,20 @@ void EraseBar(std::ostream& err) {
   err << '\r' << std::string(kBarWidth + 18, ' ') << '\r' << std::flush;
 }
 
+// audio::ListenFd from the listening module, loaded at the first recording:
+// a command on a typed file loads none of its libraries.
+audio::ListenResult ListenFd(int fd, const std::string& name, const audio::ListenProgress& progress,
+                             std::string_view head) {
+  static const ModuleSymbol module = LoadModuleSymbol(kListenModuleName, kListenFdSymbol);
+  audio::ListenResult result;
+  if (module.address) {
+    reinterpret_cast<ListenFdEntry>(module.address)(fd, name, progress, head, result);
+  } else {
+    result.error = "recordings cannot be read: " + module.error;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string ListenSummaryLine(const std::string& name, const audio::ListenSummary& s) {
@@ -43,7 +60,7 @@ audio::ListenResult ListenForCli(const std::string& name, int fd, std::string_vi
   audio::ListenProgress progress;
   if (isatty(STDERR_FILENO)) progress = [&err](int percent) { DrawBar(err, percent); };
 
-  const audio::ListenResult result = audio::ListenFd(fd, name, progress, head);
+  const audio::ListenResult result = ListenFd(fd, name, progress, head);
   if (progress) EraseBar(err);
   if (result.readable && result.summary.frames > 0) err << ListenSummaryLine(name, result.summary) << "\n";
   return result;
