@@ -111,7 +111,9 @@ files=$tmp/root/usr/share
 entry=$files/applications/moruvex2.desktop
 entry_types=
 if [ -f "$entry" ]; then
-  validation=$(desktop-file-validate "$entry" 2>&1) || miss "a valid desktop entry: $validation"
+  # Its hints too: an entry that desktop-file-validate has a word about is not left so.
+  validation=$(desktop-file-validate "$entry" 2>&1) && [ -z "$validation" ] ||
+    miss "a desktop entry desktop-file-validate accepts without a word: $validation"
   for line in 'Type=Application' 'Exec=moruvex2 %f' 'Icon=moruvex2' 'Name=moruvex2' \
               'Terminal=false'; do
     grep -Fxq "$line" "$entry" || miss "'$line' in the desktop entry"
