@@ -68,10 +68,14 @@ int RunPlot(const Args& args, std::ostream&, std::ostream& err) {
       }
       size = *parsed;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError(err, "unknown option '" + arg + "' for plot");
+      return UsageError(err, "unknown option '" + arg + "' for plot" + DidYouMean(OptionName(arg), {"--output", "--size"}));
     } else {
       positional.push_back(arg);
     }
+  }
+  if (positional.size() == 3 && output.empty()) {
+    return UsageError(err, "plot: -o is missing before '" + positional[2] +
+                               "': the picture is written to the file named after -o (plot FILE ITEM -o OUT.bmp)");
   }
   if (positional.size() != 2) return UsageError(err, "plot needs FILE and ITEM (0-12)");
   const std::optional<int> item = ParseGraphItem(positional[1]);

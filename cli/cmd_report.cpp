@@ -14,7 +14,7 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
     if (arg == "--sjis") {
       sjis = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return UsageError(err, "report: unknown option '" + arg + "'");
+      return UsageError(err, "report: unknown option '" + arg + "'" + DidYouMean(arg, {"--sjis"}));
     } else if (path.empty()) {
       path = arg;
     } else {
