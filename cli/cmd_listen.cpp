@@ -2,16 +2,14 @@
 // the beacon, as a telemetry text file (one frame a line, CR LF).
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli.h"
 #include "input.h"
+#include "output.h"
 #include "recording.h"
-#include "render/save_file.h"
 
 namespace mrv::cli {
 
@@ -61,10 +59,9 @@ int RunListen(const Args& args, std::ostream& out, std::ostream& err) {
     out << heard.text;
     return kExitOk;
   }
-  QString reason;
-  if (!render::SaveFileAtomically(QFile::decodeName(QByteArray::fromStdString(*output)),
-                                  QByteArray::fromStdString(heard.text), &reason)) {
-    err << "moruvex2-cli: " << *output << ": " << reason.toStdString() << "\n";
+  std::string reason;
+  if (!SaveFileAtomically(*output, heard.text, reason)) {
+    err << "moruvex2-cli: " << *output << ": " << reason << "\n";
     return kExitFailed;
   }
   return kExitOk;

@@ -1,9 +1,9 @@
-#include <QString>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli.h"
-#include "render/sjis_text.h"
+#include "output.h"
 
 namespace mrv::cli {
 
@@ -32,12 +32,13 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
     return ExitStatus(result);
   }
   // The bytes that saving the report writes.
-  const std::optional<QByteArray> bytes = render::SjisFileBytes(QString::fromStdString(result.report));
+  std::string reason;
+  const std::optional<std::string> bytes = SjisFileBytes(result.report, reason);
   if (!bytes) {
-    err << "moruvex2-cli: this Qt has no Shift_JIS encoder\n";
+    err << "moruvex2-cli: " << reason << "\n";
     return kExitFailed;
   }
-  out.write(bytes->constData(), bytes->size());
+  out << *bytes;
   return ExitStatus(result);
 }
 

@@ -3,6 +3,8 @@
 #   bin/moruvex2, bin/moruvex2-cli              the two programs
 #   lib/moruvex2/modules/moruvex2-listen.so     the listening of both programs,
 #                                               loaded at the first recording
+#   lib/moruvex2/modules/moruvex2-output.so     moruvex2-cli's Shift_JIS bytes and
+#                                               saving (Qt Core), loaded when used
 #   lib/moruvex2/modules/moruvex2-plot.so       the pictures of moruvex2-cli (Qt
 #                                               Gui), loaded by its plot
 #   share/applications/moruvex2.desktop         the desktop entry: the menu and the
@@ -27,7 +29,7 @@ endif()
 install(TARGETS moruvex2-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where the programs look for them: lib/moruvex2/modules beside their bin/
 # (a folder of its own, which ldconfig has no business with).
-install(TARGETS moruvex2-listen moruvex2-plot LIBRARY DESTINATION lib/moruvex2/modules)
+install(TARGETS moruvex2-listen moruvex2-output moruvex2-plot LIBRARY DESTINATION lib/moruvex2/modules)
 
 set(MRV_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${MRV_PACKAGING_DIR}/moruvex2.desktop

@@ -40,7 +40,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMRV_BENCH=OFF \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target moruvex2 moruvex2-listen moruvex2-plot moruvex2-cli mrv_compressed_docs
+cmake --build "$build" -j "$jobs" --target moruvex2 moruvex2-listen moruvex2-output moruvex2-plot moruvex2-cli mrv_compressed_docs
 # The version is the one the built program reports.
 version=$("$build/cli/moruvex2-cli" --version | awk '{print $2}')
 deb=$build/moruvex2_${version}_${arch}.deb
@@ -80,6 +80,7 @@ expected=(
   ./usr/bin/moruvex2
   ./usr/bin/moruvex2-cli
   ./usr/lib/moruvex2/modules/moruvex2-listen.so
+  ./usr/lib/moruvex2/modules/moruvex2-output.so
   ./usr/lib/moruvex2/modules/moruvex2-plot.so
   ./usr/share/applications/moruvex2.desktop
   ./usr/share/metainfo/io.github.moruvex2.metainfo.xml

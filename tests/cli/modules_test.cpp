@@ -1,8 +1,9 @@
 // What moruvex2-cli loads: a command on a typed file loads neither the
-// listening (libsndfile, liquid-dsp and their codecs) nor Qt Gui; a recording
-// loads the listening module, `plot` the picture module. Installed elsewhere
-// it finds its modules in lib/moruvex2/modules beside its bin/, and without
-// them it says what cannot be done.
+// listening (libsndfile, liquid-dsp and their codecs) nor Qt; a recording
+// loads the listening module, the Shift_JIS bytes and saving a file the
+// output module (Qt Core), `plot` the picture module (Qt Gui). Installed
+// elsewhere it finds its modules in lib/moruvex2/modules beside its bin/, and
+// without them it says what cannot be done.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,9 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The libraries of the listening and of the pictures, as the dynamic loader
-// names them when it maps them.
+// The libraries of each module, as the dynamic loader names them when it
+// maps them.
 const std::vector<std::string> kListening = {"libsndfile.so", "libliquid.so", "moruvex2-listen.so"};
+const std::vector<std::string> kOutput = {"libQt6Core.so", "moruvex2-output.so"};
 const std::vector<std::string> kPictures = {"libQt6Gui.so", "moruvex2-plot.so"};
 
 // The files the dynamic loader mapped while `program` ran `args`: its
@@ -50,19 +52,21 @@ class CliModules : public testing::Test {
 
 TEST_F(CliModules, EachCommandLoadsOnlyWhatItsInputNeeds) {
   const std::string bmp = dir_.File("g.bmp");
+  const std::string frames = dir_.File("frames.txt");
   const struct {
     std::vector<std::string> args;
-    bool listening, pictures;
+    bool listening, output, pictures;
   } cases[] = {
-      {{"--version"}, false, false},
-      {{"--help"}, false, false},
-      {{"report", typed_}, false, false},
-      {{"report", "--sjis", typed_}, false, false},
-      {{"csv", typed_}, false, false},
-      {{"bars", typed_, "all"}, false, false},
-      {{"plot", typed_, "4", "-o", bmp}, false, true},
-      {{"report", recording_}, true, false},
-      {{"listen", recording_}, true, false},
+      {{"--version"}, false, false, false},
+      {{"--help"}, false, false, false},
+      {{"report", typed_}, false, false, false},
+      {{"csv", typed_}, false, false, false},
+      {{"bars", typed_, "all"}, false, false, false},
+      {{"report", "--sjis", typed_}, false, true, false},
+      {{"plot", typed_, "4", "-o", bmp}, false, true, true},  // Qt Gui comes with Qt Core
+      {{"report", recording_}, true, false, false},
+      {{"listen", recording_}, true, false, false},
+      {{"listen", recording_, "-o", frames}, true, true, false},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -70,6 +74,8 @@ TEST_F(CliModules, EachCommandLoadsOnlyWhatItsInputNeeds) {
     const std::string trace = LoadedFiles(MRV_CLI, c.args);
     ASSERT_NE(trace.find("file="), std::string::npos) << "no loader trace for" << shown;
     for (const std::string& library : kListening) EXPECT_EQ(Loaded(trace, library), c.listening) << library << shown;
+    EXPECT_EQ(Loaded(trace, kOutput[0]), c.output) << kOutput[0] << shown;
+    EXPECT_EQ(Loaded(trace, kOutput[1]), c.output && !c.pictures) << kOutput[1] << shown;
     for (const std::string& library : kPictures) EXPECT_EQ(Loaded(trace, library), c.pictures) << library << shown;
   }
 }
@@ -91,6 +97,10 @@ TEST_F(CliModules, AnInstalledProgramTakesItsModulesFromBesideItsBin) {
   EXPECT_EQ(heard.status, 1);
   EXPECT_EQ(heard.out, "");
   EXPECT_EQ(heard.err, "moruvex2-cli: recordings cannot be read: moruvex2-listen.so is not installed\n");
+  const test::ProcessResult sjis = test::RunProcess(cli, {"report", "--sjis", typed_});
+  EXPECT_EQ(sjis.status, 1);
+  EXPECT_EQ(sjis.out, "");
+  EXPECT_EQ(sjis.err, "moruvex2-cli: Shift_JIS cannot be written: moruvex2-output.so is not installed\n");
   const test::ProcessResult typed = test::RunProcess(cli, {"report", typed_});
   EXPECT_EQ(typed.status, 0) << typed.err;
   EXPECT_EQ(typed.out, test::RunProcess(MRV_CLI, {"report", typed_}).out);
@@ -98,7 +108,7 @@ TEST_F(CliModules, AnInstalledProgramTakesItsModulesFromBesideItsBin) {
   // With them in lib/moruvex2/modules beside bin/.
   const fs::path modules = dir_.path() / "prefix" / "lib" / "moruvex2" / "modules";
   fs::create_directories(modules);
-  for (const char* module : {"moruvex2-listen.so", "moruvex2-plot.so"}) {
+  for (const char* module : {"moruvex2-listen.so", "moruvex2-output.so", "moruvex2-plot.so"}) {
     fs::create_symlink(fs::path(MRV_MODULES_DIR) / module, modules / module);
   }
   const test::ProcessResult drawn = test::RunProcess(cli, {"plot", typed_, "4", "-o", bmp});
@@ -108,6 +118,12 @@ TEST_F(CliModules, AnInstalledProgramTakesItsModulesFromBesideItsBin) {
   EXPECT_EQ(listened.status, 0) << listened.err;
   EXPECT_EQ(listened.out, test::RunProcess(MRV_CLI, {"listen", recording_}).out);
   EXPECT_EQ(listened.out.rfind("HI HI ", 0), 0u) << listened.out;
+  const std::string frames = dir_.File("frames.txt");
+  const test::ProcessResult saved = test::RunProcess(cli, {"listen", recording_, "-o", frames});
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(test::ReadAll(frames), listened.out);
+  EXPECT_EQ(test::RunProcess(cli, {"report", "--sjis", typed_}).out,
+            test::RunProcess(MRV_CLI, {"report", "--sjis", typed_}).out);
 }
 
 }  // namespace

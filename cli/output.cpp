@@ -1,0 +1,31 @@
+#include "cli/output.h"
+
+#include "cli/output_module.h"
+#include "shell/module_loader.h"
+
+namespace mrv::cli {
+
+std::optional<std::string> SjisFileBytes(const std::string& text, std::string& reason) {
+  static const ModuleSymbol entry = LoadModuleSymbol(kOutputModuleName, kSjisSymbol);
+  if (!entry.address) {
+    reason = "Shift_JIS cannot be written: " + entry.error;
+    return std::nullopt;
+  }
+  std::string bytes;
+  if (!reinterpret_cast<SjisEntry>(entry.address)(text, bytes)) {
+    reason = "this Qt has no Shift_JIS encoder";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool SaveFileAtomically(const std::string& path, const std::string& bytes, std::string& reason) {
+  static const ModuleSymbol entry = LoadModuleSymbol(kOutputModuleName, kSaveSymbol);
+  if (!entry.address) {
+    reason = "files cannot be saved: " + entry.error;
+    return false;
+  }
+  return reinterpret_cast<SaveEntry>(entry.address)(path, bytes, reason);
+}
+
+}  // namespace mrv::cli
