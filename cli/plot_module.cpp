@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QSize>
 #include <QString>
+#include <clocale>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "linegraph/line_graph.h"
@@ -40,7 +42,12 @@ class PlotPlatform {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     previousHandler = qInstallMessageHandler(QuietQtNotices);
     quieted_ = true;
+    // Qt takes the locale from the environment; the command keeps the one it
+    // runs in, so that its messages (the C library's reasons among them) read
+    // the same as those of its other commands.
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
     app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    std::setlocale(LC_ALL, locale.c_str());
   }
   ~PlotPlatform() {
     app_.reset();
