@@ -27,6 +27,13 @@ void PrintUsage(std::ostream& out);
 // "moruvex2-cli: " + text + newline on err, then the usage; returns kExitUsage.
 int UsageError(std::ostream& err, const std::string& text);
 
+// "; did you mean 'WORD'?" when `typed` is a slip of the keyboard away (a
+// letter wrong, missing, extra, or two swapped; two slips in longer words)
+// from exactly one word of `words`, else "".
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& words);
+// The option's name without what follows a "=": "--size" of "--sise=10x10".
+inline std::string OptionName(const std::string& arg) { return arg.substr(0, arg.find('=')); }
+
 // Decodes `path` ("-": standard input; input.h opens it once) into `store`.
 // A file that cannot be opened, or whose first read fails, gets a message
 // naming it and the reason, a refused file the decoder's message; both return

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli.h"
 #include "input.h"
@@ -24,9 +25,13 @@ int RunListen(const Args& args, std::ostream& out, std::ostream& err) {
       if (arg.size() == 9) return UsageError(err, "listen: -o needs the name of the text file");
       output = arg.substr(9);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError(err, "listen: unknown option '" + arg + "'");
+      return UsageError(err, "listen: unknown option '" + arg + "'" + DidYouMean(OptionName(arg), {"--output"}));
     } else if (recording.empty()) {
       recording = arg;
+    } else if (!output) {
+      return UsageError(err, "listen: -o is missing before '" + arg +
+                                 "': only one REC is listened to at a time, and the frames are written to "
+                                 "the file named after -o (listen REC -o FRAMES.txt)");
     } else {
       return UsageError(err, "listen: only one REC is listened to at a time");
     }

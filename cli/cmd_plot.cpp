@@ -1,31 +1,28 @@
 // moruvex2-cli plot FILE ITEM -o OUT.bmp [--size WxH]: the line graph of one
 // GraphItem drawn on a picture and written as a BMP file, without a display.
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QSize>
-#include <QString>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli.h"
 #include "graph_item_arg.h"
 #include "output.h"
-#include "linegraph/line_graph.h"
-#include "render/bmp_file.h"
-#include "render/image_canvas.h"
+#include "plot_module.h"
+#include "shell/module_loader.h"
 
 namespace mrv::cli {
 
 namespace {
 
+struct PlotSize {
+  int width;
+  int height;
+};
 // The client area of the line graph window: 9885 x 7320 twips at 15 twips a pixel.
-constexpr QSize kDefaultPlotSize(659, 488);
+constexpr PlotSize kDefaultPlotSize{659, 488};
 constexpr int kLargestSide = 8192;
 
-std::optional<QSize> ParseSize(const std::string& text) {
+std::optional<PlotSize> ParseSize(const std::string& text) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string::npos) return std::nullopt;
   auto side = [](const std::string& digits) -> std::optional<int> {
@@ -41,54 +38,15 @@ std::optional<QSize> ParseSize(const std::string& text) {
   const std::optional<int> w = side(text.substr(0, x));
   const std::optional<int> h = side(text.substr(x + 1));
   if (!w || !h) return std::nullopt;
-  return QSize(*w, *h);
+  return PlotSize{*w, *h};
 }
-
-// Qt's own notices (such as the offscreen platform's remarks about its
-// runtime folder) are not for the user of a command; only its critical and
-// fatal messages get through.
-QtMessageHandler previousHandler = nullptr;
-void QuietQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type != QtCriticalMsg && type != QtFatalMsg) return;
-  if (previousHandler) {
-    previousHandler(type, context, text);
-  } else {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-  }
-}
-
-// Fonts need a platform; without a display Qt's offscreen one serves. Lives
-// for one plot.
-class PlotPlatform {
- public:
-  PlotPlatform() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    previousHandler = qInstallMessageHandler(QuietQtNotices);
-    quieted_ = true;
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-  }
-  ~PlotPlatform() {
-    app_.reset();
-    if (quieted_) qInstallMessageHandler(previousHandler);
-  }
-  PlotPlatform(const PlotPlatform&) = delete;
-  PlotPlatform& operator=(const PlotPlatform&) = delete;
-
- private:
-  static inline int argc_ = 1;
-  static inline char name_[] = "moruvex2-cli";
-  static inline char* argv_[] = {name_, nullptr};
-  bool quieted_ = false;
-  std::unique_ptr<QGuiApplication> app_;
-};
 
 }  // namespace
 
 int RunPlot(const Args& args, std::ostream& out, std::ostream& err) {
   Args positional;
   std::string output;
-  QSize size = kDefaultPlotSize;
+  PlotSize size = kDefaultPlotSize;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&](const char* option) -> std::optional<std::string> {
@@ -104,17 +62,21 @@ int RunPlot(const Args& args, std::ostream& out, std::ostream& err) {
       output = *name;
     } else if (arg == "--size" || arg.rfind("--size=", 0) == 0) {
       const std::optional<std::string> text = value("--size");
-      const std::optional<QSize> parsed = text ? ParseSize(*text) : std::nullopt;
+      const std::optional<PlotSize> parsed = text ? ParseSize(*text) : std::nullopt;
       if (!parsed) {
         return UsageError(err, "--size needs WxH, each side 1 to " + std::to_string(kLargestSide) +
                                    " pixels");
       }
       size = *parsed;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError(err, "unknown option '" + arg + "' for plot");
+      return UsageError(err, "unknown option '" + arg + "' for plot" + DidYouMean(OptionName(arg), {"--output", "--size"}));
     } else {
       positional.push_back(arg);
     }
+  }
+  if (positional.size() == 3 && output.empty()) {
+    return UsageError(err, "plot: -o is missing before '" + positional[2] +
+                               "': the picture is written to the file named after -o (plot FILE ITEM -o OUT.bmp)");
   }
   if (positional.size() != 2) return UsageError(err, "plot needs FILE and ITEM (0-12)");
   const std::optional<int> item = ParseGraphItem(positional[1]);
@@ -134,16 +96,19 @@ int RunPlot(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
 
-  const PlotPlatform platform;
-  render::ImageCanvas canvas(size);
-  DrawLineGraph(canvas, *item, n, store);
-  QString reason;
-  const std::optional<QByteArray> bmp = render::BmpBytes(canvas.Picture(), &reason);
-  if (!bmp) {
-    err << "moruvex2-cli: " << output << ": " << reason.toStdString() << "\n";
+  // Qt Gui is loaded only now, with the module that draws.
+  static const ModuleSymbol module = LoadModuleSymbol(kPlotModuleName, kPlotSymbol);
+  if (!module.address) {
+    err << "moruvex2-cli: pictures cannot be drawn: " << module.error << "\n";
     return kExitFailed;
   }
-  if (!picture->Write(std::string_view(bmp->constData(), static_cast<std::size_t>(bmp->size())), out, err)) {
+  std::string reason, bmp;
+  const PlotRequest request{*item, n, size.width, size.height};
+  if (!reinterpret_cast<PlotEntry>(module.address)(store, request, bmp, reason)) {
+    err << "moruvex2-cli: " << output << ": " << reason << "\n";
+    return kExitFailed;
+  }
+  if (!picture->Write(bmp, out, err)) {
     return kExitFailed;
   }
   return ExitStatus(result);

@@ -1,9 +1,9 @@
-#include <QString>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli.h"
-#include "render/sjis_text.h"
+#include "qt_output.h"
 
 namespace mrv::cli {
 
@@ -14,7 +14,7 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
     if (arg == "--sjis") {
       sjis = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return UsageError(err, "report: unknown option '" + arg + "'");
+      return UsageError(err, "report: unknown option '" + arg + "'" + DidYouMean(arg, {"--sjis"}));
     } else if (path.empty()) {
       path = arg;
     } else {
@@ -32,12 +32,13 @@ int RunReport(const Args& args, std::ostream& out, std::ostream& err) {
     return ExitStatus(result);
   }
   // The bytes that saving the report writes.
-  const std::optional<QByteArray> bytes = render::SjisFileBytes(QString::fromStdString(result.report));
+  std::string reason;
+  const std::optional<std::string> bytes = SjisFileBytes(result.report, reason);
   if (!bytes) {
-    err << "moruvex2-cli: this Qt has no Shift_JIS encoder\n";
+    err << "moruvex2-cli: " << reason << "\n";
     return kExitFailed;
   }
-  out.write(bytes->constData(), bytes->size());
+  out << *bytes;
   return ExitStatus(result);
 }
 

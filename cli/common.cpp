@@ -1,6 +1,9 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli.h"
 #include "input.h"
@@ -55,6 +58,50 @@ int UsageError(std::ostream& err, const std::string& text) {
   err << "moruvex2-cli: " << text << "\n";
   PrintUsage(err);
   return kExitUsage;
+}
+
+namespace {
+
+// The optimal string alignment distance: insertions, deletions, substitutions
+// and swaps of two neighbouring letters, each counting one.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& words) {
+  const std::string* nearest = nullptr;
+  std::size_t best = 0;
+  bool tie = false;
+  for (const std::string& word : words) {
+    const std::size_t distance = EditDistance(typed, word);
+    // One slip in a short word, two in one of six letters or more: further
+    // than that, or as far as half the word, is another word, not a slip.
+    const std::size_t allowed = word.size() >= 6 ? 2 : 1;
+    if (distance == 0 || distance > allowed || 2 * distance >= word.size()) continue;
+    if (!nearest || distance < best) {
+      nearest = &word;
+      best = distance;
+      tie = false;
+    } else if (distance == best) {
+      tie = true;
+    }
+  }
+  if (!nearest || tie) return "";
+  return "; did you mean '" + *nearest + "'?";
 }
 
 bool DecodeForCli(TelemetryStore& store, const std::string& path, std::ostream& err,

@@ -1,8 +1,17 @@
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 #include "mrv_version.h"
+
+namespace {
+
+// What may come first on the command line.
+const std::vector<std::string> kCommandWords = {"report", "csv", "bars", "plot", "listen", "help", "--help",
+                                                "--version"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace mrv::cli;
@@ -25,7 +34,7 @@ int main(int argc, char** argv) {
   else if (command == "bars") status = RunBars(args, std::cout, std::cerr);
   else if (command == "plot") status = RunPlot(args, std::cout, std::cerr);
   else if (command == "listen") status = RunListen(args, std::cout, std::cerr);
-  else return UsageError(std::cerr, "unknown command '" + command + "'");
+  else return UsageError(std::cerr, "unknown command '" + command + "'" + DidYouMean(command, kCommandWords));
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "moruvex2-cli: cannot write to standard output\n";

@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <utility>
 
-#include "render/save_file.h"
+#include "cli/qt_output.h"
 
 namespace mrv::cli {
 
@@ -31,8 +28,6 @@ std::optional<struct stat> InputFileState(const std::string& input) {
   return info;
 }
 
-QString FileName(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
-
 }  // namespace
 
 std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std::string& input, Content content,
@@ -43,9 +38,9 @@ std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std
     }
     return OutputFile(name, Kind::StandardOutput, -1);
   }
-  QString reason;
+  std::string reason;
   // Checked first: a link planted in /tmp must not lead into a device either.
-  if (!render::LinksMayBeFollowed(FileName(name), &reason)) return Refuse(err, name, reason.toStdString());
+  if (!LinksMayBeFollowed(name, reason)) return Refuse(err, name, reason);
   struct stat target {};
   if (::stat(name.c_str(), &target) == 0) {
     const std::optional<struct stat> read = InputFileState(input);
@@ -66,7 +61,7 @@ std::optional<OutputFile> OutputFile::Prepare(const std::string& name, const std
       return OutputFile(name, Kind::Direct, fd);
     }
   }
-  if (!render::CanSaveFile(FileName(name), &reason)) return Refuse(err, name, reason.toStdString());
+  if (!CanSaveFile(name, reason)) return Refuse(err, name, reason);
   return OutputFile(name, Kind::Saved, -1);
 }
 
@@ -98,10 +93,9 @@ bool OutputFile::Write(std::string_view bytes, std::ostream& out, std::ostream& 
       }
       return true;
     case Kind::Saved: {
-      QString reason;
-      if (!render::SaveFileAtomically(FileName(name_), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                      &reason)) {
-        err << "moruvex2-cli: " << name_ << ": " << reason.toStdString() << "\n";
+      std::string reason;
+      if (!SaveFileAtomically(name_, std::string(bytes), reason)) {
+        err << "moruvex2-cli: " << name_ << ": " << reason << "\n";
         return false;
       }
       return true;

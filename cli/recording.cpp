@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <ostream>
 
+#include "shell/listen_module.h"
+#include "shell/module_loader.h"
+
 namespace mrv::cli {
 
 namespace {
@@ -23,6 +26,20 @@ void DrawBar(std::ostream& err, int percent) {
 
 void EraseBar(std::ostream& err) {
   err << '\r' << std::string(kBarWidth + 18, ' ') << '\r' << std::flush;
+}
+
+// audio::ListenFd from the listening module, loaded at the first recording:
+// a command on a typed file loads none of its libraries.
+audio::ListenResult ListenFd(int fd, const std::string& name, const audio::ListenProgress& progress,
+                             std::string_view head) {
+  static const ModuleSymbol module = LoadModuleSymbol(kListenModuleName, kListenFdSymbol);
+  audio::ListenResult result;
+  if (module.address) {
+    reinterpret_cast<ListenFdEntry>(module.address)(fd, name, progress, head, result);
+  } else {
+    result.error = "recordings cannot be read: " + module.error;
+  }
+  return result;
 }
 
 }  // namespace
@@ -46,7 +63,7 @@ audio::ListenResult ListenForCli(const std::string& name, int fd, std::string_vi
     return true;
   };
 
-  const audio::ListenResult result = audio::ListenFd(fd, name, progress, head);
+  const audio::ListenResult result = ListenFd(fd, name, progress, head);
   if (progress) EraseBar(err);
   if (!result.readable) return result;
   for (const std::string& warning : result.warnings) err << "moruvex2-cli: " << name << ": warning: " << warning << "\n";

@@ -1,8 +1,12 @@
 # Installing moruvex2 (`cmake --install`) and its Debian package (`cpack -G DEB`).
 #
 #   bin/moruvex2, bin/moruvex2-cli              the two programs
-#   lib/moruvex2/modules/moruvex2-listen.so     the listening of moruvex2, loaded
-#                                               at its first recording
+#   lib/moruvex2/modules/moruvex2-listen.so     the listening of both programs,
+#                                               loaded at the first recording
+#   lib/moruvex2/modules/moruvex2-output.so     moruvex2-cli's Shift_JIS bytes and
+#                                               saving (Qt Core), loaded when used
+#   lib/moruvex2/modules/moruvex2-plot.so       the pictures of moruvex2-cli (Qt
+#                                               Gui), loaded by its plot
 #   share/applications/moruvex2.desktop         the desktop entry: the menu and the
 #                                               file manager's "Open with"
 #   share/metainfo/io.github.moruvex2.metainfo.xml  the software centres' entry
@@ -21,11 +25,11 @@ include(GNUInstallDirs)
 
 if(TARGET moruvex2)
   install(TARGETS moruvex2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # Where moruvex2 looks for it: lib/moruvex2/modules beside its bin/ (a
-  # folder of its own, which ldconfig has no business with).
-  install(TARGETS moruvex2-listen LIBRARY DESTINATION lib/moruvex2/modules)
 endif()
 install(TARGETS moruvex2-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where the programs look for them: lib/moruvex2/modules beside their bin/
+# (a folder of its own, which ldconfig has no business with).
+install(TARGETS moruvex2-listen moruvex2-output moruvex2-plot LIBRARY DESTINATION lib/moruvex2/modules)
 
 set(MRV_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${MRV_PACKAGING_DIR}/moruvex2.desktop
@@ -71,9 +75,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/
         FILES_MATCHING PATTERN "*.txt")
 
 # The Debian package. Its run-time dependencies: the shared libraries the two
-# programs link (found by dpkg-shlibdeps: libc6, libstdc++6, libgcc-s1 and the
-# Qt 6 Core, Gui, Widgets and PrintSupport libraries; Debian's libqt6gui6 also
-# carries the X11 platform plugin and libqt6printsupport6 the CUPS one), plus
+# programs and their modules link (found by dpkg-shlibdeps: libc6,
+# libstdc++6, libgcc-s1, the Qt 6 Core, Gui, Widgets and PrintSupport
+# libraries, libsndfile1 and libliquid1; Debian's libqt6gui6 also carries the
+# X11 platform plugin and libqt6printsupport6 the CUPS one), plus
 # what no linker records: the fixed-pitch Japanese face the windows and the
 # line graph pictures fall back to.
 set(CPACK_GENERATOR DEB)
@@ -108,5 +113,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/moruvex2/moruvex2")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+# cpack refuses to make the package when the dependencies cannot be computed.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackTools.cmake)
 
 include(CPack)

@@ -1,6 +1,7 @@
 // The thirteen analog readings (bytes 11 to 23) in engineering units.
 #include <array>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -50,13 +51,6 @@ constexpr AnalogChannel kChannels[] = {
     {24, kTemperature, "\u3000バッテリセル温度\u3000\u3000\u3000\u3000\u3000", " [C]"},
 };
 
-// The value text and the whole report line of every byte value of every
-// channel, made once: a channel's value depends on its byte alone.
-struct ChannelLine {
-  std::string value;
-  std::string line;
-};
-
 // The GraphItem of every channel, from the item table (-1: in the report only).
 const std::array<int, std::size(kChannels)>& ChannelItems() {
   static const std::array<int, std::size(kChannels)> items = [] {
@@ -67,33 +61,37 @@ const std::array<int, std::size(kChannels)>& ChannelItems() {
   return items;
 }
 
+// The value text and the whole report line of one byte value of one channel
+// (a channel's value depends on its byte alone), made at its first use: a
+// file of a few frames needs a few dozen of the 13 x 256.
+struct ChannelLine {
+  std::once_flag made;
+  std::string value;
+  std::string line;
+};
+
 using ChannelLines = std::array<std::array<ChannelLine, 256>, std::size(kChannels)>;
 
-const ChannelLines& ChannelLineTable() {
-  static const ChannelLines lines = [] {
-    ChannelLines all;
-    for (std::size_t c = 0; c < std::size(kChannels); ++c) {
-      const AnalogChannel& ch = kChannels[c];
-      for (int v = 0; v < 256; ++v) {
-        ChannelLine& entry = all[c][static_cast<std::size_t>(v)];
-        entry.value = FormatValue(ch.conversion.Apply(v));
-        entry.line.append(ch.label).append(entry.value).append(ch.unit).append("\r\n");
-      }
-    }
-    return all;
-  }();
-  return lines;
+const ChannelLine& LineOf(std::size_t c, unsigned char byte) {
+  // Never destroyed: a program's exit has nothing to free.
+  static ChannelLines* const lines = new ChannelLines();
+  ChannelLine& entry = (*lines)[c][byte];
+  std::call_once(entry.made, [&entry, &ch = kChannels[c], byte] {
+    entry.value = FormatValue(ch.conversion.Apply(byte));
+    entry.line.reserve(ch.label.size() + entry.value.size() + ch.unit.size() + 2);
+    entry.line.append(ch.label).append(entry.value).append(ch.unit).append("\r\n");
+  });
+  return entry;
 }
 
 }  // namespace
 
 void DecodeAnalog(TelemetryStore& store, int row, std::string& lines) {
   auto& values = store.TlmValue[static_cast<std::size_t>(row)];
-  const ChannelLines& table = ChannelLineTable();
   const auto& items = ChannelItems();
   for (std::size_t c = 0; c < std::size(kChannels); ++c) {
     const AnalogChannel& channel = kChannels[c];
-    const ChannelLine& entry = table[c][static_cast<std::size_t>(ByteAt(store, row, channel.column) & 0xFF)];
+    const ChannelLine& entry = LineOf(c, static_cast<unsigned char>(ByteAt(store, row, channel.column) & 0xFF));
     SetCell(values[static_cast<std::size_t>(channel.column)], entry.value.data(), entry.value.size());
     lines += entry.line;
     if (items[c] >= 0) OfferMax(store, items[c], row, entry.value);

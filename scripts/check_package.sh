@@ -40,7 +40,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMRV_BENCH=OFF \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target moruvex2 moruvex2-listen moruvex2-cli mrv_compressed_docs
+cmake --build "$build" -j "$jobs" --target moruvex2 moruvex2-listen moruvex2-output moruvex2-plot moruvex2-cli mrv_compressed_docs
 # The version is the one the built program reports.
 version=$("$build/cli/moruvex2-cli" --version | awk '{print $2}')
 deb=$build/moruvex2_${version}_${arch}.deb
@@ -67,8 +67,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 # The package names of Depends, one a line, without their versions.
 depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+# The modules' libraries count as the programs' do: they are loaded later,
+# not less surely.
 for pkg in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
-           fonts-ipafont-gothic qt6-translations-l10n; do
+           libsndfile1 libliquid1 fonts-ipafont-gothic qt6-translations-l10n; do
   grep -Fxq "$pkg" <<<"$depends_names" || miss "dependency $pkg (Depends: $depends)"
 done
 
@@ -78,6 +80,8 @@ expected=(
   ./usr/bin/moruvex2
   ./usr/bin/moruvex2-cli
   ./usr/lib/moruvex2/modules/moruvex2-listen.so
+  ./usr/lib/moruvex2/modules/moruvex2-output.so
+  ./usr/lib/moruvex2/modules/moruvex2-plot.so
   ./usr/share/applications/moruvex2.desktop
   ./usr/share/metainfo/io.github.moruvex2.metainfo.xml
   ./usr/share/man/man1/moruvex2.1.gz
@@ -108,7 +112,9 @@ files=$tmp/root/usr/share
 entry=$files/applications/moruvex2.desktop
 entry_types=
 if [ -f "$entry" ]; then
-  validation=$(desktop-file-validate "$entry" 2>&1) || miss "a valid desktop entry: $validation"
+  # Its hints too: an entry that desktop-file-validate has a word about is not left so.
+  validation=$(desktop-file-validate "$entry" 2>&1) && [ -z "$validation" ] ||
+    miss "a desktop entry desktop-file-validate accepts without a word: $validation"
   for line in 'Type=Application' 'Exec=moruvex2 %f' 'Icon=moruvex2' 'Name=moruvex2' \
               'Terminal=false'; do
     grep -Fxq "$line" "$entry" || miss "'$line' in the desktop entry"

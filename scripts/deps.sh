@@ -28,7 +28,9 @@ MRV_RUN_PACKAGES=(
 # bash-completion), the icon rendering script (rsvg-convert), and the peer
 # CW decoder and the plots of the listening benchmark, strace for the tests of
 # failing reads, xdg-utils and the D-Bus session for opening a file as a file
-# manager does (scripts/check_open_with.sh).
+# manager does (scripts/check_open_with.sh), and valgrind for the instruction
+# counts of the start-up benchmarks (bench/cli_instructions.sh,
+# bench/startup/run.sh with CALLGRIND=1).
 MRV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth xdotool x11-apps x11-utils imagemagick python3
@@ -37,6 +39,7 @@ MRV_CHECK_PACKAGES=(
   multimon-ng gnuplot-nox
   strace
   xdg-utils dbus libglib2.0-bin
+  valgrind
 )
 # Packages added by later work go here (installed for ./run and ./check).
 MRV_EXTRA_PACKAGES=()

@@ -1,8 +1,9 @@
-// The listening code of the desktop program as a module of its own, with
-// libsndfile, liquid-dsp and their codecs behind it: the program loads it at
-// the first recording it opens, so that a start without one does not load
-// those libraries at all (see listen_run.cpp).
+// The listening code of both programs as a module of its own, with
+// libsndfile, liquid-dsp and their codecs behind it: a program loads it at
+// the first recording it meets, so that a start without one does not load
+// those libraries at all (see listen_run.cpp and cli/recording.cpp).
 #include <string>
+#include <string_view>
 
 #include "audio/listen.h"
 #include "shell/listen_module.h"
@@ -11,4 +12,11 @@ extern "C" __attribute__((visibility("default"))) void mrv_listen_file(const std
                                                                       const mrv::audio::ListenProgress& progress,
                                                                       mrv::audio::ListenResult& result) {
   result = mrv::audio::ListenFile(path, progress);
+}
+
+extern "C" __attribute__((visibility("default"))) void mrv_listen_fd(int fd, const std::string& name,
+                                                                    const mrv::audio::ListenProgress& progress,
+                                                                    std::string_view alreadyRead,
+                                                                    mrv::audio::ListenResult& result) {
+  result = mrv::audio::ListenFd(fd, name, progress, alreadyRead);
 }

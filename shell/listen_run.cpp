@@ -1,6 +1,5 @@
 #include "shell/listen_run.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "shell/listen_module.h"
+#include "shell/module_loader.h"
 #include "shell/mrv_indi.h"
 
 namespace mrv {
@@ -36,66 +35,18 @@ struct Listening {
   std::atomic<bool> stop{false};  // the windows no longer want the result
 };
 
-// The listening module's entry point, loaded at the first call: from
-// lib/moruvex2/modules beside the program's bin/ (the installed layout),
-// else where the build tree made it. Empty, with the loader's reason, when
-// neither loads.
-struct LoadedModule {
-  ListenEntry listen = nullptr;
-  std::string error;
-};
-
-#ifdef MRV_BUILD_TREE
-bool RunsFromBuildTree(const std::filesystem::path& self) {
-  const std::filesystem::path tree = std::filesystem::path(MRV_BUILD_TREE).lexically_normal();
-  const std::filesystem::path program = self.lexically_normal();
-  auto t = tree.begin();
-  auto p = program.begin();
-  for (; t != tree.end() && !t->empty(); ++t, ++p) {
-    if (p == program.end() || *p != *t) return false;
-  }
-  return true;
-}
-#endif
-
-const LoadedModule& ListenModule() {
-  static const LoadedModule module = [] {
-    LoadedModule loaded;
-    std::vector<std::string> places;
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-      const std::filesystem::path prefix = self.parent_path().parent_path();
-      places.push_back((prefix / "lib" / "moruvex2" / "modules" / kListenModuleName).string());
-    }
-#if defined(MRV_LISTEN_MODULE_BUILT) && defined(MRV_BUILD_TREE)
-    // Only a program that runs from its own build tree loads the module built
-    // there: an installed program never loads code from a folder that may not
-    // exist, or may belong to someone else, on the machine it runs on.
-    if (!ec && RunsFromBuildTree(self)) places.emplace_back(MRV_LISTEN_MODULE_BUILT);
-#endif
-    for (const std::string& place : places) {
-      if (!std::filesystem::exists(place, ec)) continue;
-      void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) {
-        loaded.error = ::dlerror();
-        continue;
-      }
-      loaded.listen = reinterpret_cast<ListenEntry>(::dlsym(handle, kListenSymbol));
-      if (loaded.listen) return loaded;
-      loaded.error = place + " has no " + kListenSymbol;
-    }
-    if (loaded.error.empty()) loaded.error = std::string(kListenModuleName) + " is not installed";
-    return loaded;
-  }();
+// The listening module's entry point, loaded at the first call. Empty, with
+// the loader's reason, when it does not load.
+const ModuleSymbol& ListenModule() {
+  static const ModuleSymbol module = LoadModuleSymbol(kListenModuleName, kListenSymbol);
   return module;
 }
 
 audio::ListenResult ListenFile(const std::string& path, const audio::ListenProgress& progress) {
-  const LoadedModule& module = ListenModule();
+  const ModuleSymbol& module = ListenModule();
   audio::ListenResult result;
-  if (module.listen) {
-    module.listen(path, progress, result);
+  if (module.address) {
+    reinterpret_cast<ListenEntry>(module.address)(path, progress, result);
   } else {
     result.error = "recordings cannot be read: " + module.error;
   }

@@ -200,6 +200,38 @@ TEST(CliUsage, WrongArgumentsExitTwo) {
   EXPECT_EQ(version.out, "moruvex2-cli " + std::string(kVersionText) + "\n");
 }
 
+// The first line of a usage error names what is wrong: the -o left out
+// before an output's name, the word a mistyped command or option was meant
+// to be (only when it is a slip away from exactly one).
+TEST(CliUsage, UsageErrorsNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;  // after "moruvex2-cli: "
+  } cases[] = {
+      {{"repot", "a.txt"}, "unknown command 'repot'; did you mean 'report'?"},
+      {{"lsten", "a.wav"}, "unknown command 'lsten'; did you mean 'listen'?"},
+      {{"cvs", "a.txt"}, "unknown command 'cvs'; did you mean 'csv'?"},
+      {{"--verison"}, "unknown command '--verison'; did you mean '--version'?"},
+      {{"rep", "a.txt"}, "unknown command 'rep'"},
+      {{"x"}, "unknown command 'x'"},
+      {{"report", "--sjsi", "a.txt"}, "report: unknown option '--sjsi'; did you mean '--sjis'?"},
+      {{"plot", "a.txt", "3", "--sise=9x9", "-o", "g.bmp"},
+       "unknown option '--sise=9x9' for plot; did you mean '--size'?"},
+      {{"plot", "a.txt", "3", "x.bmp"},
+       "plot: -o is missing before 'x.bmp': the picture is written to the file named after -o "
+       "(plot FILE ITEM -o OUT.bmp)"},
+      {{"listen", "a.wav", "b.txt"},
+       "listen: -o is missing before 'b.txt': only one REC is listened to at a time, and the frames are "
+       "written to the file named after -o (listen REC -o FRAMES.txt)"},
+  };
+  for (const auto& c : cases) {
+    const test::ProcessResult result = Cli(c.args);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.out, "") << c.message;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "moruvex2-cli: " + c.message);
+  }
+}
+
 // ---- csv -------------------------------------------------------------------
 
 constexpr auto CsvLines = test::CrLfLines;

@@ -6,6 +6,9 @@
 #
 #   no_display_test.sh PATH/TO/moruvex2 PATH/TO/moruvex2-cli
 set -uo pipefail
+# The messages, the C library's reasons among them, are compared in C.UTF-8
+# whatever the caller's locale is.
+export LC_ALL=C.UTF-8
 program=$(realpath "$1") cli=$(realpath "$2")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -17,7 +17,10 @@ command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
 command -v xprop >/dev/null || { echo "xprop is missing"; exit 1; }
 export LC_ALL=C.UTF-8
 
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+# -noreset: the server stays up between one program's end and the next
+# start (by default it resets when its last client leaves, and a start in
+# that moment finds no display).
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   set -u
   program=$1; here=$2
   caption="衛星FO-29 ＣＷテレメトリ解析 Ver$3"

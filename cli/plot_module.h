@@ -1,0 +1,28 @@
+// The entry point of moruvex2-cli's picture module (plot_module.cpp), which
+// draws a line graph with Qt Gui and encodes it as a BMP file. The program
+// loads it only for `plot` (shell/module_loader.h), so that its other
+// commands do not load Qt Gui and the libraries behind it.
+#pragma once
+
+#include <string>
+
+#include "decode/telemetry_store.h"
+
+namespace mrv::cli {
+
+inline constexpr char kPlotModuleName[] = "moruvex2-plot.so";
+inline constexpr char kPlotSymbol[] = "mrv_plot_bmp";
+
+struct PlotRequest {
+  int item = 0;        // the GraphItem drawn
+  int frames = 0;      // the store's DataLast: frames 0..frames are drawn
+  int width = 0;       // the picture's size in pixels
+  int height = 0;
+};
+
+// Draws the line graph of `request.item` from `store` into `bmp`, the bytes of
+// a BMP file; false, with the reason in `reason`, when it cannot be encoded.
+using PlotEntry = bool (*)(const TelemetryStore& store, const PlotRequest& request, std::string& bmp,
+                           std::string& reason);
+
+}  // namespace mrv::cli
