@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <numeric>
 
@@ -246,18 +247,27 @@ class Mixer {
   double carrierPhase_ = 0, otherPhase_ = 0;
 };
 
+// Mains hum: each harmonic a rotating phasor, renormalised now and then so
+// that rounding does not let its amplitude creep over a long recording.
 void AddHum(const HumScene& hum, double toneAmplitude, double fsTrue, int rate, std::vector<float>& x) {
   double power = 0;
   for (const double h : hum.harmonics) power += h * h / 2;
-  const double scale = toneAmplitude * std::sqrt(DbToAmplitude(hum.levelDb) * DbToAmplitude(hum.levelDb) / 2 / power);
+  const double scale = toneAmplitude * DbToAmplitude(hum.levelDb) / std::sqrt(2 * power);
+  std::vector<std::complex<double>> phasor, step;
+  for (std::size_t k = 0; k < hum.harmonics.size() && hum.mainsHz * static_cast<double>(k + 1) < 0.5 * rate; ++k) {
+    phasor.push_back(std::polar(scale * hum.harmonics[k], hum.phases[k]));
+    step.push_back(std::polar(1.0, kTwoPi * hum.mainsHz * static_cast<double>(k + 1) / fsTrue));
+  }
   for (std::size_t n = 0; n < x.size(); ++n) {
-    const double phase = kTwoPi * hum.mainsHz * static_cast<double>(n) / fsTrue;
     double y = 0;
-    for (std::size_t k = 0; k < hum.harmonics.size(); ++k) {
-      if (hum.mainsHz * static_cast<double>(k + 1) >= 0.5 * rate) break;
-      y += hum.harmonics[k] * std::sin(static_cast<double>(k + 1) * phase + hum.phases[k]);
+    for (std::size_t k = 0; k < phasor.size(); ++k) {
+      y += phasor[k].imag();
+      phasor[k] *= step[k];
     }
-    x[n] += static_cast<float>(scale * y);
+    x[n] += static_cast<float>(y);
+    if (n % 4096 == 4095) {
+      for (std::size_t k = 0; k < phasor.size(); ++k) phasor[k] *= scale * hum.harmonics[k] / std::abs(phasor[k]);
+    }
   }
 }
 
