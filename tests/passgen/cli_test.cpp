@@ -5,10 +5,10 @@
 #include <set>
 #include <sstream>
 
-#include "../support/run_process.h"
-#include "../support/temp_dir.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 #include "audio/passgen/families.h"
-#include "passgen_support.h"
+#include "tests/passgen/passgen_support.h"
 
 namespace mrv::passgen {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <complex>
 
-#include "passgen_support.h"
+#include "tests/passgen/passgen_support.h"
 
 namespace mrv::passgen {
 namespace {
