@@ -1,5 +1,7 @@
 #include "audio/channel_mix.h"
 
+#include <liquid/liquid.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +24,11 @@ constexpr double kQuietShare = 0.25;
 // against each other: the beacon is keyed down about half of the time.
 constexpr double kLoudShare = 0.4;
 constexpr double kBandLowHz = 200, kBandHighHz = 3000;
+// The spectra are taken at about 8 kHz (at least 8, below 16): the band is
+// all they need, and a recording of 48 kHz costs a sixth of the transforms.
+constexpr double kMeasureHz = 8000;
+constexpr unsigned kDecimatorSpan = 2;  // the decimators' half length, in output samples: what folds lies above 3 kHz
+constexpr float kDecimatorStopDb = 60;
 constexpr std::size_t kMinSpectra = 16;    // a shorter block (the recording's last) keeps the weights it has
 // The keyed power (over the noise, in the three bins around the tone, beyond
 // what the bins of noise give) that counts as a beacon heard. Noise alone
@@ -29,7 +36,10 @@ constexpr std::size_t kMinSpectra = 16;    // a shorter block (the recording's l
 // gives about 5 in the channel that has it.
 constexpr double kHeard = 1.5;
 constexpr double kRampSec = 0.2;           // new weights are faded in over this, so the mix has no click
-constexpr double kNoiseFloor = 1e-6;       // of the loudest channel's power: a digitally silent channel
+// Of the loudest channel's noise: a digitally silent channel, whose spectra hold
+// only what the shared transform leaks into it from its partner (about -120 dB)
+// and the rounding; 40 dB down leaves that far below every real weight.
+constexpr double kNoiseFloor = 1e-4;
 
 // The eigenvalues and eigenvectors of the symmetric n x n matrix a (row
 // major), by Jacobi rotations: exact enough for the few channels weighed.
@@ -82,6 +92,18 @@ double QuietOfNoise(std::size_t k, std::size_t n) {
 
 }  // namespace
 
+struct ChannelMix::Decimators {
+  Decimators(int channels, std::size_t factor) {
+    for (int c = 0; c < channels; ++c) {
+      each.push_back(firdecim_rrrf_create_kaiser(static_cast<unsigned>(factor), kDecimatorSpan, kDecimatorStopDb));
+    }
+  }
+  ~Decimators() {
+    for (firdecim_rrrf d : each) firdecim_rrrf_destroy(d);
+  }
+  std::vector<firdecim_rrrf> each;
+};
+
 ChannelMix::ChannelMix(int channels, double rate)
     : channels_(std::max(1, channels)),
       blockFrames_(std::max<std::size_t>(
@@ -91,6 +113,9 @@ ChannelMix::ChannelMix(int channels, double rate)
       weighed_(channels > 1 && channels <= kMaxWeighed),
       weights_(static_cast<std::size_t>(channels_), 1.0 / channels_) {
   if (!weighed_) return;
+  factor_ = std::max<std::size_t>(1, static_cast<std::size_t>(rate / kMeasureHz));
+  if (factor_ > 1) decimators_ = std::make_unique<Decimators>(channels_, factor_);
+  rate /= static_cast<double>(factor_);
   const std::size_t size = std::size_t{1} << static_cast<int>(std::lround(std::log2(kSpectrumSec * rate)));
   fft_ = std::make_unique<ForwardFft>(size);
   window_.resize(size);
@@ -106,16 +131,36 @@ ChannelMix::~ChannelMix() = default;
 
 bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vector<double>& weights) {
   const std::size_t c = static_cast<std::size_t>(channels_), size = fft_->Size();
-  const std::size_t bins = binHigh_ - binLow_, spectra = frames / size;
+  const std::size_t samples = frames / factor_;  // of each channel at the lower rate
+  const std::size_t bins = binHigh_ - binLow_, spectra = samples / size;
   if (spectra < kMinSpectra) return false;
+  decimated_.resize(samples * c);
+  channel_.resize(samples * factor_);
+  for (std::size_t k = 0; k < c; ++k) {
+    float* to = decimated_.data() + k * samples;
+    if (factor_ == 1) {
+      for (std::size_t i = 0; i < samples; ++i) to[i] = interleaved[i * c + k];
+      continue;
+    }
+    for (std::size_t i = 0; i < channel_.size(); ++i) channel_[i] = interleaved[i * c + k];
+    firdecim_rrrf_execute_block(decimators_->each[k], channel_.data(), static_cast<unsigned>(samples), to);
+  }
+  // Two real channels a transform: one as the real part, one as the
+  // imaginary, told apart by the symmetry of a real signal's spectrum.
   spectra_.resize(spectra * bins * c);  // [spectrum][bin][channel]
   for (std::size_t t = 0; t < spectra; ++t) {
-    const float* x = interleaved + t * size * c;
-    for (std::size_t k = 0; k < c; ++k) {
+    for (std::size_t k = 0; k < c; k += 2) {
+      const float* x = decimated_.data() + k * samples + t * size;
+      const float* y = k + 1 < c ? decimated_.data() + (k + 1) * samples + t * size : nullptr;
       ForwardFft::Complex* in = fft_->In();
-      for (std::size_t i = 0; i < size; ++i) in[i] = {window_[i] * x[i * c + k], 0.0f};
+      for (std::size_t i = 0; i < size; ++i) in[i] = {window_[i] * x[i], y != nullptr ? window_[i] * y[i] : 0.0f};
       fft_->Execute();
-      for (std::size_t b = 0; b < bins; ++b) spectra_[(t * bins + b) * c + k] = fft_->Out()[binLow_ + b];
+      const ForwardFft::Complex* z = fft_->Out();
+      for (std::size_t b = 0; b < bins; ++b) {
+        const ForwardFft::Complex here = z[binLow_ + b], mirror = std::conj(z[size - binLow_ - b]);
+        spectra_[(t * bins + b) * c + k] = 0.5f * (here + mirror);
+        if (y != nullptr) spectra_[(t * bins + b) * c + k + 1] = ForwardFft::Complex(0, -0.5f) * (here - mirror);
+      }
     }
   }
   auto power = [&](std::size_t t, std::size_t b, std::size_t k) { return std::norm(spectra_[(t * bins + b) * c + k]); };
@@ -228,11 +273,17 @@ void ChannelMix::Mix(const float* interleaved, std::size_t frames, float* mono) 
   // Before a beacon was first heard the mix is a plain average of channels
   // that carry noise only: the weights jump to the first ones heard.
   const std::size_t ramp = established_ ? std::min(frames, rampFrames_) : 0;
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double t = i < ramp ? static_cast<double>(i + 1) / static_cast<double>(ramp) : 1.0;
+  for (std::size_t i = 0; i < ramp; ++i) {
+    const double t = static_cast<double>(i + 1) / static_cast<double>(ramp);
     double sum = 0;
     for (std::size_t k = 0; k < c; ++k) sum += (weights_[k] + t * (target[k] - weights_[k])) * interleaved[i * c + k];
     mono[i] = static_cast<float>(sum);
+  }
+  std::vector<float> w(target.begin(), target.end());
+  for (std::size_t i = ramp; i < frames; ++i) {
+    float sum = 0;
+    for (std::size_t k = 0; k < c; ++k) sum += w[k] * interleaved[i * c + k];
+    mono[i] = sum;
   }
   weights_ = target;
   established_ = established_ || heard;

@@ -47,6 +47,9 @@ class ChannelMix {
   std::size_t blockFrames_;
   std::size_t rampFrames_;  // over which new weights are faded in
   bool weighed_;            // few enough channels to weigh; more are averaged
+  struct Decimators;
+  std::unique_ptr<Decimators> decimators_;  // to about 8 kHz for the spectra, from a higher rate
+  std::size_t factor_ = 1;
   std::unique_ptr<ForwardFft> fft_;
   std::vector<float> window_;
   std::size_t binLow_ = 0, binHigh_ = 0;  // the beacon's band, [low, high)
@@ -56,6 +59,7 @@ class ChannelMix {
   std::vector<float> power_;
   std::vector<double> cross_;
   std::vector<std::complex<float>> spectra_;
+  std::vector<float> channel_, decimated_;  // one channel of the block; every channel at the lower rate
 };
 
 }  // namespace mrv::audio

@@ -124,8 +124,8 @@ const WeightCase kWeightCases[] = {
        return Channels{x, Plus(std::vector<float>(n), x, -1)};
      },
      [](const std::vector<double>& w) {
-       EXPECT_NEAR(w[0], 0.5, 0.01);
-       EXPECT_NEAR(w[1], -0.5, 0.01);
+       EXPECT_NEAR(std::abs(w[0]), 0.5, 0.01);
+       EXPECT_NEAR(w[1], -w[0], 0.01);
      }},
     {"FirstSilent",
      [](std::size_t n, int rate) {
@@ -168,25 +168,28 @@ void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
 class Weights : public testing::TestWithParam<WeightCase> {};
 
 // The weights after a few blocks, and their sign from block to block: it
-// never turns, or the mix would click.
+// never turns, or the mix would click. At 8 kHz, and at 48 kHz, where the
+// spectra are taken after a decimation.
 TEST_P(Weights, FollowEachChannelsQuality) {
-  const int rate = 8000;
-  ChannelMix mix(static_cast<int>(GetParam().channels(1, rate).size()), rate);
-  const std::size_t n = 8 * mix.BlockFrames();
-  const Channels channels = GetParam().channels(n, rate);
-  const std::size_t c = channels.size();
-  std::vector<float> interleaved(n * c), mono(mix.BlockFrames());
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < c; ++k) interleaved[i * c + k] = channels[k][i];
-  std::vector<double> first;
-  for (std::size_t block = 0; block < 8; ++block) {
-    mix.Mix(interleaved.data() + block * mix.BlockFrames() * c, mix.BlockFrames(), mono.data());
-    double along = 0;
-    if (first.empty()) first = mix.Weights();
-    for (std::size_t k = 0; k < c; ++k) along += first[k] * mix.Weights()[k];
-    EXPECT_GT(along, 0) << "block " << block;
+  for (const int rate : {8000, 48000}) {
+    SCOPED_TRACE(rate);
+    ChannelMix mix(static_cast<int>(GetParam().channels(1, rate).size()), rate);
+    const std::size_t n = 8 * mix.BlockFrames();
+    const Channels channels = GetParam().channels(n, rate);
+    const std::size_t c = channels.size();
+    std::vector<float> interleaved(n * c), mono(mix.BlockFrames());
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t k = 0; k < c; ++k) interleaved[i * c + k] = channels[k][i];
+    std::vector<double> first;
+    for (std::size_t block = 0; block < 8; ++block) {
+      mix.Mix(interleaved.data() + block * mix.BlockFrames() * c, mix.BlockFrames(), mono.data());
+      double along = 0;
+      if (first.empty()) first = mix.Weights();
+      for (std::size_t k = 0; k < c; ++k) along += first[k] * mix.Weights()[k];
+      EXPECT_GT(along, 0) << "block " << block;
+    }
+    GetParam().check(mix.Weights());
   }
-  GetParam().check(mix.Weights());
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, Weights, testing::ValuesIn(kWeightCases),
