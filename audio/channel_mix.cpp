@@ -30,11 +30,14 @@ constexpr double kMeasureHz = 8000;
 constexpr unsigned kDecimatorSpan = 2;  // the decimators' half length, in output samples: what folds lies above 3 kHz
 constexpr float kDecimatorStopDb = 60;
 constexpr std::size_t kMinSpectra = 16;    // a shorter block (the recording's last) keeps the weights it has
-// The keyed power (over the noise, in the three bins around the tone, beyond
-// what the bins of noise give) that counts as a beacon heard. Noise alone
-// stays below it in every bin of a block; the beacon at -12 dB in 3 kHz
-// gives about 5 in the channel that has it.
-constexpr double kHeard = 1.5;
+// What a bin's keyed power keeps of itself from block to block: a memory of
+// about five blocks (10 s), within which the tone drifts less than a bin.
+constexpr double kKeep = 0.8;
+// The keyed power (over the noise, in the three bins around the tone, kept
+// over the blocks, beyond what the bins of noise give) that counts as a
+// beacon heard. Noise alone stays below it in every bin; the beacon at -12 dB
+// in 3 kHz gives several times as much in the channel that has it.
+constexpr double kHeard = 2.5;
 constexpr double kRampSec = 0.2;           // new weights are faded in over this, so the mix has no click
 // Of the loudest channel's noise: a digitally silent channel, whose spectra hold
 // only what the shared transform leaks into it from its partner (about -120 dB)
@@ -134,6 +137,8 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
   const std::size_t samples = frames / factor_;  // of each channel at the lower rate
   const std::size_t bins = binHigh_ - binLow_, spectra = samples / size;
   if (spectra < kMinSpectra) return false;
+  memory_.resize(bins * c * c, 0.0);
+  memoryNoise_.resize(bins * c, 0.0);
   decimated_.resize(samples * c);
   channel_.resize(samples * factor_);
   for (std::size_t k = 0; k < c; ++k) {
@@ -225,12 +230,18 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
         keyed[j * c + i] = keyed[i * c + j];
       }
     }
-    SymmetricEigen(keyed, channels_, values, vectors);
+    // What the blocks before said of the bin counts too, fading: the keying
+    // adds up from block to block where the noise does not.
+    double* kept = memory_.data() + b * c * c;
+    double* keptNoise = memoryNoise_.data() + b * c;
+    for (std::size_t e = 0; e < c * c; ++e) kept[e] = kKeep * kept[e] + keyed[e];
+    for (std::size_t i = 0; i < c; ++i) keptNoise[i] = kKeep * keptNoise[i] + quietPower[i] / (3.0 * share);
+    SymmetricEigen(std::vector<double>(kept, kept + c * c), channels_, values, vectors);
     const std::size_t top = static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
     tops[b] = values[top];
     for (std::size_t i = 0; i < c; ++i) {
       leads[b * c + i] = vectors[i * c + top];
-      noises[b * c + i] = quietPower[i];
+      noises[b * c + i] = keptNoise[i];
     }
   }
   // The tone stands out of what the bins of noise give (their median).
@@ -256,20 +267,7 @@ void ChannelMix::Mix(const float* interleaved, std::size_t frames, float* mono) 
     return;
   }
   std::vector<double> target = weights_;
-  const bool heard = weighed_ && Measure(interleaved, frames, target);
-  if (heard) {
-    // Keep the sign the mix had, or at the first beacon heard, that of its
-    // strongest channel.
-    double along = 0;
-    std::size_t strongest = 0;
-    for (std::size_t k = 0; k < c; ++k) {
-      along += target[k] * weights_[k];
-      if (std::abs(target[k]) > std::abs(target[strongest])) strongest = k;
-    }
-    if ((established_ && along < 0) || (!established_ && target[strongest] < 0)) {
-      for (double& w : target) w = -w;
-    }
-  }
+  const bool heard = Update(interleaved, frames, target);
   // Before a beacon was first heard the mix is a plain average of channels
   // that carry noise only: the weights jump to the first ones heard.
   const std::size_t ramp = established_ ? std::min(frames, rampFrames_) : 0;
@@ -287,6 +285,34 @@ void ChannelMix::Mix(const float* interleaved, std::size_t frames, float* mono) 
   }
   weights_ = target;
   established_ = established_ || heard;
+}
+
+void ChannelMix::Learn(const float* interleaved, std::size_t frames) {
+  if (channels_ == 1) return;
+  std::vector<double> target = weights_;
+  if (Update(interleaved, frames, target)) {
+    weights_ = target;
+    established_ = true;
+  }
+}
+
+bool ChannelMix::Update(const float* interleaved, std::size_t frames, std::vector<double>& target) {
+  const std::size_t c = static_cast<std::size_t>(channels_);
+  const bool heard = weighed_ && Measure(interleaved, frames, target);
+  if (heard) {
+    // Keep the sign the mix had, or at the first beacon heard, that of its
+    // strongest channel.
+    double along = 0;
+    std::size_t strongest = 0;
+    for (std::size_t k = 0; k < c; ++k) {
+      along += target[k] * weights_[k];
+      if (std::abs(target[k]) > std::abs(target[strongest])) strongest = k;
+    }
+    if ((established_ && along < 0) || (!established_ && target[strongest] < 0)) {
+      for (double& w : target) w = -w;
+    }
+  }
+  return heard;
 }
 
 }  // namespace mrv::audio

@@ -36,12 +36,18 @@ class ChannelMix {
   std::size_t BlockFrames() const { return blockFrames_; }
   // Mixes up to BlockFrames() interleaved frames into `mono`.
   void Mix(const float* interleaved, std::size_t frames, float* mono);
+  // Measures a block without mixing it: the reader learns the weights from
+  // the recording's first blocks before it mixes them, so that the start is
+  // not a plain average.
+  void Learn(const float* interleaved, std::size_t frames);
   // The weights the last block ended with, one a channel; their magnitudes add up to 1.
   const std::vector<double>& Weights() const { return weights_; }
 
  private:
   // The weights the block's spectra call for, or none when they hear no beacon.
   bool Measure(const float* interleaved, std::size_t frames, std::vector<double>& weights);
+  // Measure, and the new weights' sign kept to the mix's.
+  bool Update(const float* interleaved, std::size_t frames, std::vector<double>& target);
 
   int channels_;
   std::size_t blockFrames_;
@@ -55,10 +61,9 @@ class ChannelMix {
   std::size_t binLow_ = 0, binHigh_ = 0;  // the beacon's band, [low, high)
   std::vector<double> weights_;
   bool established_ = false;  // the weights follow a beacon heard (not the start's plain average)
-  // Per block: |X|^2 of every spectrum, bin and channel, and the real cross spectra per bin.
-  std::vector<float> power_;
-  std::vector<double> cross_;
-  std::vector<std::complex<float>> spectra_;
+  std::vector<double> memory_;       // each bin's keyed power, kept over the blocks
+  std::vector<double> memoryNoise_;  // each bin's noise of every channel, kept alike
+  std::vector<std::complex<float>> spectra_;  // of the block: [spectrum][bin][channel]
   std::vector<float> channel_, decimated_;  // one channel of the block; every channel at the lower rate
 };
 
