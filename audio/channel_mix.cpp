@@ -1,6 +1,6 @@
 #include "audio/channel_mix.h"
 
-#include <liquid/liquid.h>
+#include "audio/front_end.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,7 @@ constexpr double kBandLowHz = 200, kBandHighHz = 3000;
 // The spectra are taken at about 8 kHz (at least 8, below 16): the band is
 // all they need, and a recording of 48 kHz costs a sixth of the transforms.
 constexpr double kMeasureHz = 8000;
-constexpr unsigned kDecimatorSpan = 2;  // the decimators' half length, in output samples: what folds lies above 3 kHz
-constexpr float kDecimatorStopDb = 60;
+constexpr double kDecimatorStopDb = 40;
 constexpr std::size_t kMinSpectra = 16;    // a shorter block (the recording's last) keeps the weights it has
 // What a bin's keyed power keeps of itself from block to block: a memory of
 // about five blocks (10 s), within which the tone drifts less than a bin.
@@ -96,15 +95,7 @@ double QuietOfNoise(std::size_t k, std::size_t n) {
 }  // namespace
 
 struct ChannelMix::Decimators {
-  Decimators(int channels, std::size_t factor) {
-    for (int c = 0; c < channels; ++c) {
-      each.push_back(firdecim_rrrf_create_kaiser(static_cast<unsigned>(factor), kDecimatorSpan, kDecimatorStopDb));
-    }
-  }
-  ~Decimators() {
-    for (firdecim_rrrf d : each) firdecim_rrrf_destroy(d);
-  }
-  std::vector<firdecim_rrrf> each;
+  std::vector<Decimator<float>> each;
 };
 
 ChannelMix::ChannelMix(int channels, double rate)
@@ -117,7 +108,15 @@ ChannelMix::ChannelMix(int channels, double rate)
       weights_(static_cast<std::size_t>(channels_), 1.0 / channels_) {
   if (!weighed_) return;
   factor_ = std::max<std::size_t>(1, static_cast<std::size_t>(rate / kMeasureHz));
-  if (factor_ > 1) decimators_ = std::make_unique<Decimators>(channels_, factor_);
+  if (factor_ > 1) {
+    // What folds onto the band from above lies beyond the measuring rate
+    // less 3 kHz: 40 dB down it no longer moves a channel's noise.
+    decimators_ = std::make_unique<Decimators>();
+    const double measured = rate / static_cast<double>(factor_);
+    for (int k = 0; k < channels_; ++k) {
+      decimators_->each.emplace_back(static_cast<int>(factor_), rate, kBandHighHz, measured - kBandHighHz, kDecimatorStopDb);
+    }
+  }
   rate /= static_cast<double>(factor_);
   const std::size_t size = std::size_t{1} << static_cast<int>(std::lround(std::log2(kSpectrumSec * rate)));
   fft_ = std::make_unique<ForwardFft>(size);
@@ -139,16 +138,18 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
   if (spectra < kMinSpectra) return false;
   memory_.resize(bins * c * c, 0.0);
   memoryNoise_.resize(bins * c, 0.0);
-  decimated_.resize(samples * c);
-  channel_.resize(samples * factor_);
+  decimated_.assign(samples * c, 0.0f);
+  channel_.resize(frames);
   for (std::size_t k = 0; k < c; ++k) {
     float* to = decimated_.data() + k * samples;
     if (factor_ == 1) {
       for (std::size_t i = 0; i < samples; ++i) to[i] = interleaved[i * c + k];
       continue;
     }
-    for (std::size_t i = 0; i < channel_.size(); ++i) channel_[i] = interleaved[i * c + k];
-    firdecim_rrrf_execute_block(decimators_->each[k], channel_.data(), static_cast<unsigned>(samples), to);
+    for (std::size_t i = 0; i < frames; ++i) channel_[i] = interleaved[i * c + k];
+    lowered_.clear();
+    decimators_->each[k].Process(channel_.data(), frames, lowered_);
+    std::copy_n(lowered_.data(), std::min(samples, lowered_.size()), to);
   }
   // Two real channels a transform: one as the real part, one as the
   // imaginary, told apart by the symmetry of a real signal's spectrum.

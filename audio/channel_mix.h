@@ -64,7 +64,7 @@ class ChannelMix {
   std::vector<double> memory_;       // each bin's keyed power, kept over the blocks
   std::vector<double> memoryNoise_;  // each bin's noise of every channel, kept alike
   std::vector<std::complex<float>> spectra_;  // of the block: [spectrum][bin][channel]
-  std::vector<float> channel_, decimated_;  // one channel of the block; every channel at the lower rate
+  std::vector<float> channel_, lowered_, decimated_;  // one channel of the block, lowered; every channel at the lower rate
 };
 
 }  // namespace mrv::audio
