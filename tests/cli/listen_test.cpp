@@ -109,7 +109,10 @@ TEST_F(CliListen, AReadErrorMidwayExitsOneAndLeavesTheOutputAlone) {
   const std::string wav = test::WriteRecording(dir_, "pass.wav", lines_);
   const std::string out = dir_.Write("out.txt", "the frames of yesterday\r\n");
   const std::string trace = dir_.File("reads.log");
-  const std::string reads = "strace -f -qq -P '" + wav + "' -e trace=pread64 ";
+  // LeakSanitizer cannot run under a tracer: the sanitised build's program
+  // is traced with its leak check off.
+  const std::string reads =
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -P '" + wav + "' -e trace=pread64 ";
   ASSERT_EQ(Shell(reads + "-o '" + trace + "' $cli listen '" + wav + "' >/dev/null 2>&1").status, 0);
   const std::string log = ReadAll(trace);
   const long count = std::count(log.begin(), log.end(), '\n');
