@@ -39,6 +39,8 @@ const ui::ControlRow kControls[] = {
 // caption of the chooser that names their file.
 constexpr char kSaveReceived[] = "受信した行を保存…";
 constexpr char kSaveReceivedCaption[] = "moruvex2 受信した行に名前を付けて保存";
+// The file type of telemetry files, which the chooser of the received lines lists.
+constexpr char kTelemetryFilePattern[] = "*.txt";
 
 // Label4's line and its tip for what a recording gave.
 QString SummaryText(const audio::ListenSummary& s) {
@@ -153,6 +155,7 @@ void MrvDecd::OnSaveReceived() {
   if (context_.ui.Ending() || received_.isEmpty()) return;
   MrvOpSv chooser(context_, this);
   chooser.Prepare(QString::fromLatin1(chooser::kSave), QString::fromUtf8(kSaveReceivedCaption));
+  chooser.SetPattern(QString::fromLatin1(kTelemetryFilePattern));
   QString text = received_;
   if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
   chooser.SetTextToWrite(text);

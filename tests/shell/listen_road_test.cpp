@@ -261,6 +261,9 @@ TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
   script.Then<MrvOpSv>([&](MrvOpSv& c) {
     EXPECT_EQ(c.Tag(), QStringLiteral("SAVE"));
     EXPECT_EQ(c.windowTitle(), QStringLiteral("moruvex2 受信した行に名前を付けて保存"));
+    // Among the telemetry files, whatever the main window's file type.
+    EXPECT_EQ(c.Pattern(), QStringLiteral("*.txt"));
+    EXPECT_EQ(Entries(c.File1), (QStringList{"typed.txt"}));
     QTest::keyClicks(c.NowFile, QStringLiteral("frames.txt"));
     c.OkFile->click();
   });
