@@ -117,8 +117,9 @@ TEST_F(ListenRoadTest, ARecordingIsListenedToThenDecodedAsTheLinesItHeard) {
     EXPECT_EQ(store.DataLast, 1);
     // What was heard stands beside "元データ：".
     EXPECT_FALSE(r.Label4->isHidden());
-    EXPECT_TRUE(r.Label4->text().startsWith(QStringLiteral("受信：2 フレーム、不明な文字 0、トーン "))) << r.Label4->text().toStdString();
-    EXPECT_TRUE(r.Label4->text().endsWith(QStringLiteral(" dB")));
+    EXPECT_TRUE(r.Label4->text().startsWith(QStringLiteral("受信：2 フレーム、不明 0 字、"))) << r.Label4->text().toStdString();
+    EXPECT_TRUE(r.Label4->text().endsWith(QStringLiteral(" dB")));  // whole in its place
+    EXPECT_TRUE(r.Label4->toolTip().startsWith(r.Label4->text() + QLatin1Char('\n')));
     r.Command2->click();
   });
   main->OpenComd->click();
@@ -262,6 +263,9 @@ TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
   script.Then<MrvOpSv>([&](MrvOpSv& c) {
     EXPECT_EQ(c.Tag(), QStringLiteral("SAVE"));
     EXPECT_EQ(c.windowTitle(), QStringLiteral("moruvex2 受信した行に名前を付けて保存"));
+    // Among the telemetry files, whatever the main window's file type.
+    EXPECT_EQ(c.Pattern(), QStringLiteral("*.txt"));
+    EXPECT_EQ(Entries(c.File1), (QStringList{"typed.txt"}));
     QTest::keyClicks(c.NowFile, QStringLiteral("frames.txt"));
     c.OkFile->click();
   });
