@@ -210,13 +210,13 @@ int Long(const std::string& kind, double seconds, const std::string& out, const 
   constexpr int kRate = 48000;
   if (kind != "silence" && kind != "noise" && kind != "beacon") return 2;
   const std::vector<float> beacon = kind == "beacon" ? Resampled48k(source) : std::vector<float>{};
-  // White Gaussian noise from a table drawn once, read at random places: fast
+  // White Gaussian noise from a table drawn once (small enough for the cache), read at random places: fast
   // enough for half a day of samples, and without structure a decoder could use.
   std::vector<float> gauss;
   if (kind == "noise") {
     std::mt19937_64 rng(16);
     std::normal_distribution<float> normal(0.0f, 0.05f);
-    gauss.resize(1 << 22);
+    gauss.resize(1 << 16);
     for (float& g : gauss) g = normal(rng);
   }
   SF_INFO info{};
@@ -242,7 +242,7 @@ int Long(const std::string& kind, double seconds, const std::string& out, const 
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        block[i] = gauss[state >> 42];
+        block[i] = gauss[state >> 48];
       } else {
         block[i] = beacon[at];
         at = (at + 1) % beacon.size();
