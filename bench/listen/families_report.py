@@ -15,6 +15,9 @@ import os
 import sys
 from collections import OrderedDict
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from report import percent  # noqa: E402  (the same rounding as the speed tables)
+
 ROW_FIELDS = ["family", "snr", "seed", "decoder", "sent", "sent_complete", "heard", "found", "false", "groups",
               "hidden", "wrong", "confident", "undecided", "seconds", "audio_seconds"]
 COUNT_FIELDS = ROW_FIELDS[4:]
@@ -101,18 +104,6 @@ def read_meta(path):
 
 def rate(p, field="wrong"):
     return p[field] / p["groups"] if p and p["groups"] else float("nan")
-
-
-def percent(value):
-    if value is None or math.isnan(value):
-        return "–"
-    if value == 0:
-        return "0"
-    if value < 0.001:
-        return f"{100 * value:.3f}"
-    if value < 0.1:
-        return f"{100 * value:.2f}"
-    return f"{100 * value:.1f}"
 
 
 def limit_text(limit):
