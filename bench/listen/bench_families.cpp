@@ -118,7 +118,7 @@ std::string Ideal(const std::vector<float>& mono, const PassTruth& truth,
   known.amplitude = [&truth](int64_t n) { return truth.Amplitude(n); };
   known.hidden = [&truth](int64_t b, int64_t e) { return truth.Hidden(b, e); };
   for (const mrv::bench::PassFrame& f : truth.frames) {
-    const int64_t slots = std::llround(static_cast<double>(f.lineEnd - f.dataBegin) / f.ditSamples);
+    const int64_t slots = std::llround(static_cast<double>(f.dataEnd - f.dataBegin) / f.ditSamples);
     std::vector<int64_t> edges;
     for (int64_t k = 0; k <= slots; ++k) edges.push_back(f.dataBegin + std::llround(k * f.ditSamples));
     known.frameSlotEdges.push_back(std::move(edges));

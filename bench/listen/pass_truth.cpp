@@ -73,8 +73,8 @@ bool ParsePassTruth(const std::string& text, PassTruth& t, std::string& error) {
       else if (kind == "param") { want(3); t.params[f[1]] = f[2]; }
       else if (kind == "frame") {
         want(8);
-        t.frames.push_back({std::stoi(f[1]), std::stoll(f[2]), std::stoll(f[3]), std::stoll(f[4]), std::stod(f[5]),
-                            f[6] == "1", f[7]});
+        t.frames.push_back({std::stoi(f[1]), std::stoll(f[2]), std::stoll(f[3]), std::stoll(f[4]), 0,
+                            std::stod(f[5]), f[6] == "1", f[7]});
       } else if (kind == "element") {
         want(4);
         t.elements.push_back({std::stoi(f[1]), std::stoll(f[2]), std::stoll(f[3])});
@@ -94,6 +94,13 @@ bool ParsePassTruth(const std::string& text, PassTruth& t, std::string& error) {
   if (t.rate <= 0) {
     error = "no sample rate";
     return false;
+  }
+  // Where a frame's groups end its elements tell; LINE_END, when it lies past
+  // the groups' start, is taken to mean the end of the whole line.
+  for (PassFrame& frame : t.frames) {
+    for (const PassElement& e : t.elements)
+      if (e.frame == frame.index) frame.dataEnd = std::max(frame.dataEnd, e.end);
+    if (frame.dataEnd == 0 && frame.lineEnd > frame.dataBegin) frame.dataEnd = frame.lineEnd;
   }
   std::stable_sort(t.tone.begin(), t.tone.end(), [](const TonePoint& a, const TonePoint& b) { return a.sample < b.sample; });
   return true;

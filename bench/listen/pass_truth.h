@@ -12,8 +12,9 @@ namespace mrv::bench {
 struct PassFrame {
   int index = 0;
   int64_t lineBegin = 0;   // first sample of the "HI HI"'s first element
-  int64_t lineEnd = 0;     // one past the line's last element
+  int64_t lineEnd = 0;     // one past the last element of "HI HI" (the generator's LINE_END)
   int64_t dataBegin = 0;   // first sample of the first group's first element
+  int64_t dataEnd = 0;     // one past the frame's last element (from its elements); 0 when unknown
   double ditSamples = 0;   // nominal dit at this frame
   bool complete = false;   // the whole frame lies inside the recording, no dropout in it
   std::string text;        // "HI HI" and 23 groups, as keyed

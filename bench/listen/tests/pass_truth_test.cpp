@@ -56,6 +56,7 @@ TEST(PassTruthTest, ReadsTheRecordsAndTellsWhichGroupsTheRecordingHolds) {
   ASSERT_EQ(whole.frames.size(), 1u);
   EXPECT_EQ(whole.frames[0].text, kLine);
   EXPECT_FALSE(whole.frames[0].complete);
+  EXPECT_EQ(whole.frames[0].dataEnd, whole.elements.back().end);  // the groups end with the last element
   EXPECT_TRUE(HiddenOf(whole).empty());
 
   // An element of group 1's "7" ("A6" has 2 + 5 elements, "0" 5): a dropout over it hides that group alone.
