@@ -84,7 +84,9 @@ snrs_of() {
 meta=$OUT/listening-families.meta
 touch "$meta"
 note() { printf '%s\t%s\n' "$1" "$2" >>"$meta"; }
-commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- audio || echo '+changes')"
+# The decoder's state: the last commit to audio/ outside the generator, and
+# whether the work tree changes it.
+commit="$(git log -1 --format=%h -- audio ':!audio/passgen' ':!audio/CMakeLists.txt')$(git diff --quiet HEAD -- audio ':!audio/passgen' ':!audio/CMakeLists.txt' || echo '+changes')"
 
 if [[ " $PARTS " == *" accuracy "* ]]; then
   for set in $SETS; do
