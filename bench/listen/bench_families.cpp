@@ -70,8 +70,8 @@ std::string Capture(const std::string& command, double* seconds = nullptr) {
 }
 
 // The recording mixed to one channel (the mean of its channels), as a user
-// would hand it to a decoder that takes mono.
-bool ReadMono(const std::string& path, std::vector<float>& mono, int& rate) {
+// would hand it to a decoder that takes mono; or only channel `only`.
+bool ReadMono(const std::string& path, std::vector<float>& mono, int& rate, int only = -1) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) return false;
@@ -81,6 +81,10 @@ bool ReadMono(const std::string& path, std::vector<float>& mono, int& rate) {
   sf_count_t got;
   while ((got = sf_readf_float(file, block.data(), 8192)) > 0)
     for (sf_count_t i = 0; i < got; ++i) {
+      if (only >= 0 && only < info.channels) {
+        mono.push_back(block[static_cast<size_t>(i * info.channels + only)]);
+        continue;
+      }
       float sum = 0;
       for (int c = 0; c < info.channels; ++c) sum += block[static_cast<size_t>(i * info.channels + c)];
       mono.push_back(sum / static_cast<float>(info.channels));
@@ -172,8 +176,11 @@ int Point(const std::string& family, const std::string& snr, const std::string& 
   }
   const std::string peer = Capture("multimon-ng -q -t raw -a MORSE_CW " + Quote(raw) + " 2>/dev/null", &seconds);
   PrintRow(truth, "multimon-ng", score(peer), seconds);
-  // Told the truth of one channel: recordings whose channels differ are left to the others.
-  if (ideal && truth.channels == 1) {
+  // The truth file tells of one channel (its reference channel in stereo): the ideal decoder hears that one.
+  const auto reference = truth.params.find("reference_channel");
+  if (ideal && truth.channels > 1 && reference != truth.params.end())
+    ideal = ReadMono(rec, mono, rate, std::stoi(reference->second));
+  if (ideal && (truth.channels == 1 || reference != truth.params.end())) {
     const auto start = std::chrono::steady_clock::now();
     const std::string text = Ideal(mono, truth, sent);
     PrintRow(truth, "ideal", score(text),

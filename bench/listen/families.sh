@@ -44,8 +44,10 @@ TUNING_FIRST_SEED=1000
 HELDOUT_FIRST_SEED=9000
 SEEDS_A_SET=1000
 # The ideal decoder is told each frame's data span as a grid of dits from
-# the truth file: families whose keying is to the book, on one channel.
-IDEAL_FAMILIES=" plain paused lead doppler retune fast twopass dropout hum carrier othermorse "
+# the truth file, and the level before the receiver: families keyed to the
+# book whose level the receiver does not change (in stereo it hears the
+# channel the truth file describes).
+IDEAL_FAMILIES=" plain paused lead doppler retune fast twopass dropout hum carrier othermorse channels "
 
 case $SET in
   tuning) SETS=tuning ;;
