@@ -81,8 +81,8 @@ const FamilyRow* FindFamily(std::string_view name) {
 }
 
 constexpr int kRates[] = {8000, 11025, 16000, 22050, 44100, 48000};
-// The tone is kept inside this band, away from the receiver's edges.
-constexpr double kToneLow = 250, kToneHigh = 2950;
+// The tone is kept inside the band a receiver in USB or CW mode passes.
+constexpr double kToneLow = 200, kToneHigh = 3000;
 
 // A text another station sends: calls, CQ, a little of a QSO, random letters.
 class OtherTexts {
@@ -221,7 +221,7 @@ class Drawer {
       }
       if (Has(kFast)) {
         pass.tone.baseHz = random_.Uniform(1800, 2900);
-      } else if (impairments_ && random_.Chance(0.15)) {
+      } else if (impairments_ && !Has(kAgc) && random_.Chance(0.15)) {
         pass.tone.baseHz = random_.Uniform(200, 3000);  // now and then at the ends of the band
       } else {
         pass.tone.baseHz = random_.Uniform(400, 2500);
@@ -261,8 +261,8 @@ class Drawer {
     drift.span = random_.Sign() * random_.Uniform(30, 500);
     drift.tau = std::max(std::abs(drift.span) / (2 * maxSlope), 1.0);
     drift.time = random_.Uniform(0.1, 0.9) * seconds;
-    // Keep the whole course inside the band, with room for the steps.
-    const double margin = 0.5 * std::abs(drift.span) + 100;
+    // Keep the whole course inside the band, with room for the correction's steps.
+    const double margin = 0.5 * std::abs(drift.span) + (Has(kDoppler) ? 100 : 10);
     pass.tone.baseHz = std::clamp(pass.tone.baseHz, kToneLow + margin, kToneHigh - margin);
 
     Fading& fading = pass.fading;
@@ -294,9 +294,16 @@ class Drawer {
   void Retune(PassScene& pass) {
     const double seconds = Seconds(pass);
     for (double t = random_.Uniform(20, 60); t < seconds; t += random_.Uniform(20, 60)) {
+      // Either way, but not where the rest of the course would leave the band.
       double hz = random_.Sign() * random_.Uniform(100, 400);
-      const double now = pass.tone.Hz(t);
-      if (now + hz < kToneLow + 150 || now + hz > kToneHigh - 150) hz = -hz;
+      const auto inside = [&](double step) {
+        for (const double at : {t, seconds + 60}) {
+          const double hzThen = pass.tone.Hz(at) + step;
+          if (hzThen < kToneLow + 50 || hzThen > kToneHigh - 50) return false;
+        }
+        return true;
+      };
+      if (!inside(hz)) hz = -hz;
       pass.tone.jumps.push_back({t, hz});
     }
   }

@@ -18,7 +18,7 @@ struct KeyerStyle {
   double jitter = 0;      // every key-down and gap lengthened or shortened by up to this fraction
   double weighting = 0;   // dits added to every key-down and taken from the gap after it
   double creep = 0;       // relative change of speed from the first element to the last
-  double rampSeconds = 0.005;  // raised-cosine edge, 10-90 % roughly; 0 keys hard (clicks)
+  double rampSeconds = 0.005;  // raised-cosine edge, the whole rise from nothing to full; 0 keys hard (clicks)
 };
 
 // Half-amplitude points of one key-down, in seconds.

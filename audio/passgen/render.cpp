@@ -336,7 +336,9 @@ Recording Render(const Scene& scene) {
     for (float& v : rec.reference) v = static_cast<float>(filter.Step(v));
   }
   if (scene.receiver.agc) {
-    Agc agc(amplitude + 1.5 * sigma, scene.receiver.attackSeconds, scene.receiver.releaseSeconds,
+    // The key-down level the AGC holds: the tone and the noise the filter lets through.
+    const double passed = scene.receiver.filter ? std::sqrt((scene.receiver.highHz - scene.receiver.lowHz) / (0.5 * fsTrue)) : 1.0;
+    Agc agc(amplitude + 1.5 * sigma * std::min(passed, 1.0), scene.receiver.attackSeconds, scene.receiver.releaseSeconds,
             scene.receiver.maxGainDb, fsTrue);
     for (float& v : rec.reference) v = static_cast<float>(agc.Step(v));
   }
