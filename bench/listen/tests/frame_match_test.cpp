@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct Case {
   std::vector<std::string> heard;  // each a frame's groups after "HI HI"
   long found, falseFrames, wrong, confident, undecided;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class MatchFramesTest : public ::testing::TestWithParam<Case> {};
 
