@@ -26,6 +26,7 @@
 #   LONG_TIMEOUT  seconds a 12-hour run may take before it is stopped (default 120)
 #   BUILD     build directory (default build-bench); PASSGEN, CLI, BENCH name
 #             programs already built and skip the build
+#   OUT       where the figures go (default docs/)
 #   TMP       scratch directory (default /tmp/mrv-bench-families); a 12-hour
 #             recording is 4 GB there while it is measured
 set -euo pipefail
@@ -39,7 +40,7 @@ PARTS=${PARTS:-accuracy speed}
 CORE=${CORE:-2}
 LONG_TIMEOUT=${LONG_TIMEOUT:-120}
 TMP=${TMP:-/tmp/mrv-bench-families}
-OUT=$ROOT/docs
+OUT=${OUT:-$ROOT/docs}
 TUNING_FIRST_SEED=1000
 HELDOUT_FIRST_SEED=9000
 SEEDS_A_SET=1000
@@ -88,6 +89,7 @@ touch "$meta"
 note() { printf '%s\t%s\n' "$1" "$2" >>"$meta"; }
 # The decoder's state: the last commit to audio/ outside the generator, and
 # whether the work tree changes it.
+generator="$(git log -1 --format=%h -- audio/passgen)$(git diff --quiet HEAD -- audio/passgen || echo '+changes')"
 commit="$(git log -1 --format=%h -- audio ':!audio/passgen' ':!audio/CMakeLists.txt')$(git diff --quiet HEAD -- audio ':!audio/passgen' ':!audio/CMakeLists.txt' || echo '+changes')"
 
 if [[ " $PARTS " == *" accuracy "* ]]; then
@@ -102,10 +104,15 @@ if [[ " $PARTS " == *" accuracy "* ]]; then
       for snr in $(snrs_of "$family"); do
         for ((n = 0; n < N; ++n)); do echo "$family $snr $((first + n))${ideal:+ $ideal}"; done
       done
-    done | xargs -P "$JOBS" -L 1 sh -c 'exec "$BENCH" point "$1" "$2" "$3" "$TMP/$1_$2_$3" $4' sh \
-      2>"$TMP/accuracy.log" >"$TMP/rows-$set.tsv" || { cat "$TMP/accuracy.log" >&2; exit 1; }
+    # A recording that cannot be rendered or scored is named and left out; the others go on.
+    done | xargs -P "$JOBS" -L 1 sh -c '"$BENCH" point "$1" "$2" "$3" "$TMP/$1_$2_$3" $4 ||
+      echo "families.sh: left out: $1 at $2 dB, seed $3" >&2' sh 2>"$TMP/accuracy.log" >"$TMP/rows-$set.tsv"
+    failed=$(grep -c '^families.sh: left out' "$TMP/accuracy.log" || true)
+    [ "$failed" -eq 0 ] || cat "$TMP/accuracy.log" >&2
     python3 "$ROOT/bench/listen/families_report.py" merge "$OUT/listening-families.tsv" "$set" "$TMP/rows-$set.tsv"
+    note "${set}_left_out" "$failed"
     note "${set}_commit" "$commit"
+    note "${set}_generator" "$generator"
     note "${set}_run" "N=$N, $(($(date +%s) - start)) s with JOBS=$JOBS, load before $load, after $(cut -d' ' -f1-3 /proc/loadavg)"
   done
 fi
@@ -127,6 +134,7 @@ measure() {
 
 if [[ " $PARTS " == *" speed "* ]]; then
   note speed_commit "$commit"
+  note speed_generator "$generator"
   # The beacon: a held-out plain recording at 0 dB, repeated to the length wanted.
   "$PASSGEN" --family plain --snr 0 --seed "$HELDOUT_FIRST_SEED" --frames 40 -o "$TMP/source" \
     --truth "$TMP/source.tsv" >/dev/null
@@ -147,5 +155,8 @@ fi
 
 python3 "$ROOT/bench/listen/families_report.py" report "$OUT/listening-families.tsv" "$meta" \
   "$OUT/listening-families.md" "$TMP/plot.dat" "$OUT/listening-families-baseline.tsv"
-gnuplot -e "datafile='$TMP/plot.dat'; outfile='$OUT/listening-families.png'" "$ROOT/bench/listen/families_plot.gp"
+# The plot is of the plain family: drawn when the figures hold it.
+if grep -q '^-\?[0-9]' "$TMP/plot.dat"; then
+  gnuplot -e "datafile='$TMP/plot.dat'; outfile='$OUT/listening-families.png'" "$ROOT/bench/listen/families_plot.gp"
+fi
 echo "wrote $OUT/listening-families.md, $OUT/listening-families.png, $OUT/listening-families.tsv"

@@ -1,16 +1,16 @@
 # Wrong-group rate against SNR on the plain family; data from families_report.py.
 # gnuplot -e "datafile='plot.dat'; outfile='listening-families.png'" families_plot.gp
-set terminal pngcairo size 900,600 font "sans,11"
+set terminal pngcairo size 900,640 font "sans,11"
 set output outfile
 set logscale y
-set yrange [1e-5:60]  # room above a rate of 1 for the key
+set yrange [1e-5:3]
 set ytics ("10^{-5}" 1e-5, "10^{-4}" 1e-4, "10^{-3}" 1e-3, "10^{-2}" 1e-2, "10^{-1}" 0.1, "1" 1)
 set xrange [-16.5:10.5]
 set xtics 2
 set grid xtics ytics mytics
 set xlabel "SNR in 3 kHz (dB)"
 set ylabel "wrong groups (wrong, undecided or missing)"
-set key top center horizontal maxrows 2 samplen 2 width 0
+set key below horizontal maxrows 2 samplen 2 width 0
 set title "plain family of the independent generator: frames back to back, drift, fading\n(a point without an error is marked at the foot)"
 plot datafile using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f5fbf" title "moruvex2, tuning seeds", \
      ''       using 1:3 with linespoints lw 2 pt 6 dt 2 lc rgb "#1f5fbf" title "moruvex2, held-out seeds", \

@@ -295,6 +295,10 @@ def plot_data(points, path):
             f.write(f"{snr} " + " ".join(values + zeros) + "\n")
 
 
+def left_out(count):
+    return "" if count in ("", "0") else f"; **{count} recordings left out** (they could not be rendered or scored)"
+
+
 def report(counts_path, meta_path, out_path, plot_path, baseline_path=None):
     points = read_counts(counts_path)
     baseline = read_counts(baseline_path) if baseline_path else {}
@@ -307,9 +311,13 @@ def report(counts_path, meta_path, out_path, plot_path, baseline_path=None):
              "written where none was sent counts 23 wrong and 23 confidently wrong groups.", ""]
     for s in SETS:
         if f"{s}_run" in meta:
-            lines.append(f"- {SET_TITLES[s]}: decoder at {meta.get(s + '_commit', '?')}, {meta[s + '_run']}.")
+            lines.append(f"- {SET_TITLES[s]}: decoder at {meta.get(s + '_commit', '?')}, generator at "
+                         f"{meta.get(s + '_generator', '?')}, {meta[s + '_run']}"
+                         f"{left_out(meta.get(s + '_left_out', '0'))}.")
     if "speed_commit" in meta:
-        lines.append(f"- speed: decoder at {meta['speed_commit']}, load before {meta.get('speed_load_before', '?')}.")
+        lines.append(f"- speed: decoder at {meta['speed_commit']}, generator at {meta.get('speed_generator', '?')}, "
+                     f"load before {meta.get('speed_load_before', '?')}; the beacon is held-out seed 9000 of plain "
+                     f"at 0 dB (40 frames) repeated.")
     if baseline:
         lines.append("- \"wrong % before\": the held-out figures of the decoder before the rework "
                      "(docs/listening-families-baseline.tsv).")
