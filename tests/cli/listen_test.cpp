@@ -100,10 +100,10 @@ TEST_F(CliListen, NoFrameOrNoRecordingExitsOneWithItsMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("out.txt")));
 }
 
-// A read error in the recording, at its header or midway: exit 1 with the name and the
-// system's reason, nothing on standard output and -o left as it was. The
-// error is made real by strace failing one of the listening's reads of the
-// file (EIO) a few blocks before its end.
+// A read error in the recording, at its header or midway: exit 1 with the
+// name and the system's reason, nothing on standard output and -o left as it
+// was. The error is made real by strace failing one of the listening's reads
+// of the file (EIO).
 TEST_F(CliListen, AReadErrorAnywhereExitsOneAndLeavesTheOutputAlone) {
   if (Shell("strace -qq -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
   const std::string wav = test::WriteRecording(dir_, "pass.wav", lines_);
