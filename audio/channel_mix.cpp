@@ -20,6 +20,11 @@ constexpr double kSpectrumSec = 0.032;
 // back to the mean by what that quarter gives for noise alone: a steady tone
 // keeps it high, the keying much less.
 constexpr double kQuietShare = 0.25;
+// A steady tone is told by the quietest tenth of a bin's spectra standing
+// this far over the channel's noise (noise alone: about 1, within a factor
+// of 2 for 60 spectra); the keying's edges never reach that tenth.
+constexpr double kSteadyShare = 0.1;
+constexpr double kSteadyOverNoise = 4;
 // The loudest and the quietest share of the spectra around a bin are set
 // against each other: the beacon is keyed down about half of the time.
 constexpr double kLoudShare = 0.4;
@@ -37,6 +42,10 @@ constexpr double kKeep = 0.8;
 // beacon heard. Noise alone stays below it in every bin; the beacon at -12 dB
 // in 3 kHz gives several times as much in the channel that has it.
 constexpr double kHeard = 2.5;
+// A channel's own keyed power at the tone, beyond what it has in the bins
+// of noise, that gives it a weight: the spread of that for noise alone, kept
+// over the blocks, is about 0.3.
+constexpr double kChannelHeard = 1.0;
 constexpr double kRampSec = 0.2;           // new weights are faded in over this, so the mix has no click
 // Of the loudest channel's noise: a digitally silent channel, whose spectra hold
 // only what the shared transform leaks into it from its partner (about -120 dB)
@@ -175,9 +184,10 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
   // of those, which the few bins of the tone or a hum do not move. And each
   // bin's own level, from its quietest spectra: a steady tone keeps it high.
   std::vector<float> column(spectra), levels(bins);
-  std::vector<double> noise(c), level(bins * c);
+  std::vector<double> noise(c), level(bins * c), floorLevel(bins * c);
   const std::size_t quiet = static_cast<std::size_t>(kQuietShare * static_cast<double>(spectra));
-  const double quietOfNoise = QuietOfNoise(quiet, spectra);
+  const std::size_t quietest = static_cast<std::size_t>(kSteadyShare * static_cast<double>(spectra));
+  const double quietOfNoise = QuietOfNoise(quiet, spectra), quietestOfNoise = QuietOfNoise(quietest, spectra);
   for (std::size_t k = 0; k < c; ++k) {
     for (std::size_t b = 0; b < bins; ++b) {
       for (std::size_t t = 0; t < spectra; ++t) column[t] = power(t, b, k);
@@ -185,14 +195,25 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
       levels[b] = column[spectra / 2] / static_cast<float>(M_LN2);
       std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(quiet), column.end());
       level[b * c + k] = column[quiet] / quietOfNoise;
+      std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(quietest), column.begin() + static_cast<std::ptrdiff_t>(quiet));
+      floorLevel[b * c + k] = column[quietest] / quietestOfNoise;
     }
     std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(bins / 2), levels.end());
     noise[k] = levels[bins / 2];
   }
   const double loudest = *std::max_element(noise.begin(), noise.end());
   for (double& n : noise) n = std::max({n, kNoiseFloor * loudest, 1e-30});  // a silent channel has none
-  for (std::size_t b = 0; b < bins; ++b)
-    for (std::size_t k = 0; k < c; ++k) level[b * c + k] = std::max(level[b * c + k], noise[k]);
+  // A bin whose very quietest spectra stand well above the channel's noise
+  // holds a steady tone there (a hum's harmonics, a carrier): their beats
+  // make its power rise and fall as if keyed, so that channel is not heard
+  // in the bin at all. The keying never reaches the quietest tenth.
+  std::vector<float> heardIn(bins * c);
+  for (std::size_t b = 0; b < bins; ++b) {
+    for (std::size_t k = 0; k < c; ++k) {
+      level[b * c + k] = std::max(level[b * c + k], noise[k]);
+      heardIn[b * c + k] = floorLevel[b * c + k] > kSteadyOverNoise * noise[k] ? 0.0f : 1.0f;
+    }
+  }
 
   // Around every bin, the spectra sorted by how loud they are over each
   // bin's level: the loudest ones less the quietest ones leave the keyed
@@ -201,12 +222,13 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
   // channel of the beacon, a hum and its beats for a channel of hum.
   const std::size_t share = static_cast<std::size_t>(kLoudShare * static_cast<double>(spectra));
   std::vector<std::pair<double, std::size_t>> loudness(spectra);
-  std::vector<double> keyed(c * c), quietPower(c), values, vectors, leads(bins * c), tops(bins, 0), noises(bins * c);
+  std::vector<double> keyed(c * c), quietPower(c), values, vectors, leads(bins * c), tops(bins, 0), noises(bins * c),
+      own(bins * c);
   for (std::size_t b = 1; b + 1 < bins; ++b) {
     for (std::size_t t = 0; t < spectra; ++t) {
       double z = 0;
       for (std::size_t bb = b - 1; bb <= b + 1; ++bb)
-        for (std::size_t k = 0; k < c; ++k) z += power(t, bb, k) / level[bb * c + k];
+        for (std::size_t k = 0; k < c; ++k) z += heardIn[bb * c + k] * power(t, bb, k) / level[bb * c + k];
       loudness[t] = {z, t};
     }
     std::sort(loudness.begin(), loudness.end());
@@ -217,9 +239,12 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
         const bool quietOne = t == loudness[r].second;
         for (std::size_t bb = b - 1; bb <= b + 1; ++bb) {
           const std::complex<float>* x = spectra_.data() + (t * bins + bb) * c;
+          const float* heard = heardIn.data() + bb * c;
           for (std::size_t i = 0; i < c; ++i) {
-            if (quietOne) quietPower[i] += std::norm(x[i]);
-            for (std::size_t j = i; j < c; ++j) keyed[i * c + j] += (quietOne ? -1 : 1) * (x[i] * std::conj(x[j])).real();
+            if (quietOne) quietPower[i] += heard[i] * std::norm(x[i]);
+            for (std::size_t j = i; j < c; ++j) {
+              keyed[i * c + j] += (quietOne ? -1 : 1) * heard[i] * heard[j] * (x[i] * std::conj(x[j])).real();
+            }
           }
         }
       }
@@ -243,6 +268,7 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
     for (std::size_t i = 0; i < c; ++i) {
       leads[b * c + i] = vectors[i * c + top];
       noises[b * c + i] = keptNoise[i];
+      own[b * c + i] = kept[i * c + i];
     }
   }
   // The tone stands out of what the bins of noise give (their median).
@@ -253,7 +279,17 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
   double magnitude = 0;
   weights.resize(c);
   for (std::size_t i = 0; i < c; ++i) {
-    weights[i] = leads[best * c + i] / std::sqrt(noises[best * c + i]);
+    // A channel that has no keyed power of its own at the tone gets no
+    // weight: its share of the eigenvector is only the estimate's noise,
+    // which its own low noise there (a hum's channel is quiet between the
+    // harmonics) would blow up into a weight that brings the hum in. Its
+    // own power is set against what it has in the bins of noise, for the
+    // sorting by loudness, which its noise takes part in, leaves some there.
+    std::vector<double> ownHere;
+    for (std::size_t b = 1; b + 1 < bins; ++b) ownHere.push_back(own[b * c + i]);
+    std::nth_element(ownHere.begin(), ownHere.begin() + static_cast<std::ptrdiff_t>(ownHere.size() / 2), ownHere.end());
+    const bool hasTone = own[best * c + i] >= ownHere[ownHere.size() / 2] + kChannelHeard;
+    weights[i] = hasTone ? leads[best * c + i] / std::sqrt(noises[best * c + i]) : 0.0;
     magnitude += std::abs(weights[i]);
   }
   if (!(magnitude > 0)) return false;

@@ -4,6 +4,8 @@
 // The tests use seed 31 and seeds 100-107 were looked at while the weighting
 // was made; seeds from 300 on are held out, run only to report.
 //   bench_channels [SEEDS [FIRST_SEED [SNR_DB...]]]
+// MRV_BENCH_KIND=hum runs the kinds whose name holds "hum" alone;
+// MRV_BENCH_PER_SEED=1 prints the weighted mix's count of every seed.
 #include <sndfile.h>
 
 #include <cmath>
@@ -84,7 +86,9 @@ int main(int argc, char** argv) {
   };
   std::printf("| channels | SNR dB | groups | best alone | channel 0 | plain average | weighted mix |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
+  const char* only = std::getenv("MRV_BENCH_KIND");  // a part of one kind's name: that kind alone
   for (const Kind& kind : kinds) {
+    if (only != nullptr && std::string(kind.name).find(only) == std::string::npos) continue;
     for (const double snr : snrs) {
       int groups = 0, best = 0, first = 0, average = 0, mixed = 0;
       for (int k = 0; k < seeds; ++k) {
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
         mrv::synth::BeaconParams p;
         p.sampleRate = rate;
         p.wpm = 25;
-        p.toneHz = 700 + 37 * static_cast<double>(k);
+        p.toneHz = 700 + 37 * static_cast<double>(seed % 16);
         p.driftHzTotal = 60;
         p.seed = seed;
         p.gapSec = 1;
@@ -107,7 +111,11 @@ int main(int argc, char** argv) {
         best += Listen(path, {c[kind.best]}, rate, lines);
         first += Listen(path, {c[0]}, rate, lines);
         average += Listen(path, {mean}, rate, lines);
-        mixed += Listen(path, c, rate, lines);
+        const int mixWrong = Listen(path, c, rate, lines);
+        mixed += mixWrong;
+        if (std::getenv("MRV_BENCH_PER_SEED") != nullptr) {
+          std::printf("  seed %llu, tone %.0f Hz: mix %d\n", static_cast<unsigned long long>(seed), p.toneHz, mixWrong);
+        }
       }
       std::printf("| %s | %.0f | %d | %d | %d | %d | %d |\n", kind.name, snr, groups, best, first, average, mixed);
       std::fflush(stdout);

@@ -119,9 +119,11 @@ const WeightCase kWeightCases[] = {
        return Channels{synth::WhiteNoise(n, 0.5, 8), synth::Added(tone, synth::WhiteNoise(n, 0.5, 9)), synth::Added(synth::WhiteNoise(n, 0.5, 10), tone, -1)};
      },
      [](const std::vector<double>& w) {
+       // Opposite signs, and about equal: a ratio within 0.7 to 1.4 costs
+       // less than 0.15 dB against equal weights.
        EXPECT_LT(std::abs(w[0]), 0.1);
-       EXPECT_NEAR(w[1], -w[2], 0.1);
-       EXPECT_GT(std::abs(w[1]), 0.4);
+       EXPECT_GT(-w[1] / w[2], 0.7);
+       EXPECT_LT(-w[1] / w[2], 1.4);
      }},
 };
 

@@ -12,6 +12,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -244,6 +245,33 @@ TEST_F(ListenRoadTest, TheIndicatorClosedDuringTheListeningComesBack) {
   EXPECT_EQ(closes, 1);
   EXPECT_GT(shownAfterClose, 0);
   ui.Restart();
+}
+
+// A recording left unfinished by a recorder is read to its end; what is odd
+// about it is told (no beep) before its results.
+TEST_F(ListenRoadTest, ARecordingStillBeingWrittenIsToldThenDecoded) {
+  test::WriteRecordingFile(Path(QStringLiteral("growing.wav")).toStdString(), lines);
+  QByteArray wav = ReadBytes(Path(QStringLiteral("growing.wav")));
+  wav.replace(wav.indexOf("data") + 4, 4, QByteArray(4, '\0'));
+  WriteBytes(Path(QStringLiteral("growing.wav")), wav);
+  const QString report = TypedReport();
+  Script script(ui);
+  script.Then<MrvOpSv>([](MrvOpSv& chooser) {
+    chooser.NowFile->setText(QStringLiteral("growing.wav"));
+    chooser.OkFile->click();
+  });
+  script.Then<MrvDecd>([&](MrvDecd& r) {
+    EXPECT_EQ(r.RawText(), received);
+    EXPECT_EQ(r.Report(), report);
+    r.Command2->click();
+  });
+  main->OpenComd->click();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(ui.beeps, 0);
+  const QString told = QStringLiteral(
+      "message:録音ファイルについて:\nits header gives no length, as a recorder leaves it while still writing; "
+      "read as far as the file goes");
+  EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), told), 1) << ui.events.size();
 }
 
 TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
