@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/listen_module.h"
+#include "audio/module/listen_module.h"
 #include "shell/mrv_indi.h"
 
 namespace mrv {
@@ -76,20 +76,43 @@ const LoadedModule& ListenModule() {
 #endif
     for (const std::string& place : places) {
       if (!std::filesystem::exists(place, ec)) continue;
-      void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) {
-        loaded.error = ::dlerror();
-        continue;
-      }
-      loaded.listen = reinterpret_cast<ListenEntry>(::dlsym(handle, kListenSymbol));
+      loaded.listen = LoadListenModule(place, loaded.error);
       if (loaded.listen) return loaded;
-      loaded.error = place + " has no " + kListenSymbol;
     }
     if (loaded.error.empty()) loaded.error = std::string(kListenModuleName) + " is not installed";
     return loaded;
   }();
   return module;
 }
+
+}  // namespace
+
+ListenEntry LoadListenModule(const std::string& place, std::string& error) {
+  void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    error = ::dlerror();
+    return nullptr;
+  }
+  // A module of another build may take a progress or fill a result of
+  // another layout: it is never called.
+  const auto version = reinterpret_cast<ListenVersionEntry>(::dlsym(handle, kListenVersionSymbol));
+  const int found = version ? version() : 1;
+  if (found != kListenModuleVersion) {
+    ::dlclose(handle);
+    error = place + " belongs to another version of moruvex2 (its entry point is of version " +
+            std::to_string(found) + ", this program takes version " + std::to_string(kListenModuleVersion) +
+            "); install moruvex2 again";
+    return nullptr;
+  }
+  const auto listen = reinterpret_cast<ListenEntry>(::dlsym(handle, kListenSymbol));
+  if (!listen) {
+    ::dlclose(handle);
+    error = place + " has no " + kListenSymbol;
+  }
+  return listen;
+}
+
+namespace {
 
 audio::ListenResult ListenFile(const std::string& path, const audio::ListenProgress& progress) {
   const LoadedModule& module = ListenModule();

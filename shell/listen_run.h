@@ -8,14 +8,21 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "audio/listen.h"
+#include "audio/module/listen_module.h"
 #include "shell/ui/ui_services.h"
 
 namespace mrv {
 
 class MrvIndi;
+
+// The listening module at `place`, loaded and checked: its entry point, or
+// null with the reason in `error` (it does not load, it is of another
+// version than the program, or it has no entry point).
+ListenEntry LoadListenModule(const std::string& place, std::string& error);
 
 // True when `path` names a regular file whose first bytes are those of a
 // recording. Opened without blocking: a FIFO is never waited for.

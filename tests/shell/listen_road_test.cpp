@@ -19,7 +19,8 @@
 #include "shell/mrv_cntr.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
-#include "shell/mrv_opsv.h"
+#include "shell/listen_run.h"
+#include "shell/services/mrv_opsv.h"
 #include "shell_test_support.h"
 #include "tests/support/recordings.h"
 
@@ -141,6 +142,29 @@ TEST_F(ListenRoadTest, EndWhileListeningEndsTheProgramWithNothingAfterIt) {
   EXPECT_EQ(ui.events, (std::vector<QString>{QStringLiteral("show:MrvOpSv"), QStringLiteral("end")}));
   EXPECT_TRUE(store.TlmByte[0][0].empty());  // nothing decoded
   ui.Restart();
+}
+
+// Only a listening module of the program's own version is loaded; one of
+// another build is refused, saying so, and never called.
+TEST(ListenModule, OnlyAModuleOfTheProgramsVersionLoads) {
+  struct Case {
+    const char* place;
+    bool loads;
+    const char* why;  // a part of the reason otherwise
+  };
+  const Case cases[] = {
+      {MRV_LISTEN_MODULE_BUILT, true, ""},
+      {MRV_UNVERSIONED_LISTEN_MODULE, false, "its entry point is of version 1, this program takes version 2"},
+      {MRV_LATER_LISTEN_MODULE, false, "its entry point is of version 99, this program takes version 2"},
+      {"/nonexistent/moruvex2-listen.so", false, "/nonexistent/moruvex2-listen.so"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const ListenEntry entry = LoadListenModule(c.place, error);
+    EXPECT_EQ(entry != nullptr, c.loads) << c.place << ": " << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_EQ(error.empty(), c.loads) << error;
+  }
 }
 
 // Whether a progress indicator is on the screen.

@@ -31,7 +31,7 @@
 #include "shell/mrv_cntr.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 #include "shell/ui/window_setup.h"
 #include "shell_test_support.h"
 #include "tests/support/layout.h"
