@@ -138,10 +138,12 @@ bool IsRecording(const QString& path) {
   return got > 0 && audio::LooksLikeRecording(std::string_view(head, static_cast<std::size_t>(got)));
 }
 
-std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path) {
+std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path,
+                                                       ListenFunction listen) {
+  if (!listen) listen = ListenFile;
   auto listening = std::make_shared<Listening>();
-  std::thread([listening, file = path.toStdString()] {
-    audio::ListenResult result = ListenFile(file, [&listening](int percent) {
+  std::thread([listening, listen = std::move(listen), file = path.toStdString()] {
+    audio::ListenResult result = listen(file, [&listening](int percent) {
       listening->percent = percent;
       return !listening->stop;
     });
