@@ -32,7 +32,7 @@ constexpr double kBandLowHz = 200, kBandHighHz = 3000;
 // The spectra are taken at about 8 kHz (at least 8, below 16): the band is
 // all they need, and a recording of 48 kHz costs a sixth of the transforms.
 constexpr double kMeasureHz = 8000;
-constexpr double kDecimatorStopDb = 40;
+constexpr double kDecimatorStopDb = 25;
 constexpr std::size_t kMinSpectra = 16;    // a shorter block (the recording's last) keeps the weights it has
 // What a bin's keyed power keeps of itself from block to block: a memory of
 // about five blocks (10 s), within which the tone drifts less than a bin.
@@ -119,7 +119,8 @@ ChannelMix::ChannelMix(int channels, double rate)
   factor_ = std::max<std::size_t>(1, static_cast<std::size_t>(rate / kMeasureHz));
   if (factor_ > 1) {
     // What folds onto the band from above lies beyond the measuring rate
-    // less 3 kHz: 40 dB down it no longer moves a channel's noise.
+    // less 3 kHz: 25 dB down, a noise as strong there as in the band adds
+    // about 2 % to a channel's noise, all the folds of 48 kHz together.
     decimators_ = std::make_unique<Decimators>();
     const double measured = rate / static_cast<double>(factor_);
     for (int k = 0; k < channels_; ++k) {

@@ -71,7 +71,7 @@ if [ -z "${BENCH:-}" ] || [ -z "${PASSGEN:-}" ] || [ -z "${CLI:-}" ]; then
   CLI=${CLI:-$ROOT/$BUILD/cli/moruvex2-cli}
 fi
 export BENCH PASSGEN CLI TMP
-mkdir -p "$TMP"
+mkdir -p "$TMP" "$OUT"
 trap 'rm -rf "$TMP"' EXIT
 
 FAMILIES=${FAMILIES:-$("$PASSGEN" --families | cut -f1)}

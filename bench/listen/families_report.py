@@ -167,7 +167,8 @@ def cell(points, set_name, family, snr, decoder, what):
     if not p:
         return "–"
     if what == "found":
-        return f"{p['found']}/{p['sent']}"
+        whole = f" ({p['sent_complete']} whole)" if p["sent_complete"] != p["sent"] else ""
+        return f"{p['found']}/{p['sent']}{whole}"
     if what == "false":
         return str(p["false"])
     if what == "speed":
@@ -319,12 +320,13 @@ def report(counts_path, meta_path, out_path, plot_path, baseline_path=None):
                      f"load before {meta.get('speed_load_before', '?')}; the beacon is held-out seed 9000 of plain "
                      f"at 0 dB (40 frames) repeated.")
     if baseline:
-        lines.append("- \"wrong % before\": the held-out figures of the decoder before the rework "
+        lines.append("- \"wrong % H before\": the held-out figures of the decoder before the rework "
                      "(docs/listening-families-baseline.tsv).")
     lines += ["", "## Targets", ""] + summary_targets(points, meta)
     lines += ["", "## Per family and SNR", "",
               "T: tuning set, H: held-out set. Frames found: heard frames matched by content to a sent one, "
-              "of the frames sent (whole or in part). × real time: the recordings' length over the time "
+              "of the frames sent (whole or in part; how many of them whole in the recording when not all). "
+              "× real time: the recordings' length over the time "
               "`moruvex2-cli listen` took on them, each on one of JOBS cores of a shared machine.", ""]
     lines += family_tables(points, baseline)
     with open(out_path, "w") as f:

@@ -9,6 +9,9 @@ namespace {
 
 constexpr double kChance = 1.0 / 256;  // two random hex digits agree
 constexpr double kRelatedBelow = 0.01;
+// Fewer decided groups than this cannot show a frame unrelated: with one or
+// two, a single misread group would make an honest "?" frame a false one.
+constexpr int kTooFewToMatch = 3;
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -133,6 +136,12 @@ GroupKind KindOf(const std::string& token) {
 }
 
 bool Related(const SentFrame& sent, const ReportedFrame& heard) {
+  // A frame written almost all "?" claims no values: it cannot be matched by
+  // content, and may stand for any frame that was sent.
+  int decided = 0;
+  for (int j = 0; j < kGroups && j < static_cast<int>(heard.size()); ++j)
+    if (KindOf(heard[j]) == GroupKind::kDecided) ++decided;
+  if (decided < kTooFewToMatch) return true;
   for (int shift = -(kGroups - 1); shift < kGroups; ++shift) {
     const auto [agree, compared] = Agreement(sent, heard, shift);
     // Any of the 44 shifts may agree by chance: each is weighed by their number.

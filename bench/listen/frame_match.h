@@ -40,7 +40,8 @@ GroupKind KindOf(const std::string& token);
 // Whether a heard frame agrees with a sent one beyond chance: for the groups
 // in place, or for the best shift of one against the other (a frame placed a
 // few groups off), the chance that so many decided groups agree when the
-// values are unrelated is below 1 %.
+// values are unrelated is below 1 %. A heard frame with fewer than three
+// decided groups claims too little to be told apart: it is related to any.
 bool Related(const SentFrame& sent, const ReportedFrame& heard);
 
 // Counts of one pairing: a hidden group is right when written with a "?" or

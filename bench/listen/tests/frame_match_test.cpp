@@ -15,6 +15,8 @@ const std::string kC = "F0 E1 D2 C3 B4 A5 96 87 78 69 5A 4B 3C 2D 1E 0F 00 11 22
 // Unrelated to A, B and C: no group in any place or shift agrees with them.
 const std::string kJunk = "3A 3B 3D 3E 3F 4A 4C 4D 4E 4F 5B 5C 2A 5E 5F 6A 6B 6C 6D 6E 6F 7A 7C";
 
+const std::string kUndecided = "?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??";
+
 std::vector<std::string> Split(const std::string& groups) {
   std::vector<std::string> out;
   for (size_t at = 0; at < groups.size(); at += 3) out.push_back(groups.substr(at, 2));
@@ -86,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a_group_late", {kC}, {Straddle(kA, kC, 22)}, 1, 0, 23, 23, 0},
         Case{"short_frame", {kA}, {kA.substr(0, 3 * 20 - 1)}, 1, 0, 3, 0, 0},
         Case{"odd_tokens_are_wrong_not_confident", {kA}, {With(kA, 0, "A6T")}, 1, 0, 1, 0, 0},
+        // Heard but not decided: no values claimed, so not a false frame where one was sent.
+        Case{"all_undecided", {kA, kB}, {kA, kUndecided}, 2, 0, 23, 0, 23},
+        Case{"two_decided_one_wrong", {kA, kB}, {kA, With(With(kUndecided, 0, "10"), 1, "23")}, 2, 0, 22, 1, 21},
+        Case{"all_undecided_where_none_was_sent", {kA}, {kA, kUndecided}, 1, 1, 23, 23, 0},
         Case{"nothing_heard", {kA, kB}, {}, 0, 0, 46, 0, 0},
         Case{"nothing_sent", {}, {kJunk}, 0, 1, 23, 23, 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
