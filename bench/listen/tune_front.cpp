@@ -80,6 +80,8 @@ Rendered Render(const std::string& family, double snr, uint64_t seed) {
   BeaconParams p = Base(rng, snr);
   Interference in;
   int frames = 2;
+  if (std::getenv("MRV_TUNE_SHOW") != nullptr)
+    std::fprintf(stderr, "%s seed %llu: %.0f WPM, tone %.0f Hz\n", family.c_str(), static_cast<unsigned long long>(seed), p.wpm, p.toneHz);
   bool beacon = family.rfind("none-", 0) != 0;
   if (family == "carrier" || family == "none-carrier") {
     in.carrierHz = p.toneHz + Sign(rng) * Uniform(rng, 100, 300);
@@ -135,6 +137,9 @@ Rendered Render(const std::string& family, double snr, uint64_t seed) {
   } else {
     r.audio = mrv::synth::RenderBeacon(r.lines, p, &truth);
   }
+  if (std::getenv("MRV_TUNE_SHOW") != nullptr)
+    std::fprintf(stderr, "  carrier %.0f Hz %.1f dB, morse %.0f Hz %.1f dB %.0f WPM, hum %.2f Hz %.1f dB clip %.1f dB\n",
+                 in.carrierHz, in.carrierDb, in.morseHz, in.morseDb, in.morseWpm, in.humHz, in.humDb, in.clipDb);
   if (family == "dropout") {
     const auto& f = truth.frames[rng() % truth.frames.size()];
     const double at = (f.dataBegin + Uniform(rng, 0.1, 0.7) * (f.dataEnd - f.dataBegin)) / kRate;
@@ -254,6 +259,12 @@ Tally RunFamily(const std::string& family, double snr, uint64_t first, int count
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "write") {  // write FAMILY SNR SEED PATH: one recording kept, its frames shown
+    const Rendered r = Render(argv[2], std::stod(argv[3]), std::stoull(argv[4]));
+    mrv::synth::WriteAudioFile(argv[5], r.audio, kRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    for (const std::string& line : r.lines) std::printf("%s\n", line.c_str());
+    return 0;
+  }
   if (argc < 5) {
     std::fprintf(stderr, "usage: tune_front FAMILY|all SNR FIRST_SEED COUNT [THREADS]\n");
     return 2;
