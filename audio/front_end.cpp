@@ -198,7 +198,9 @@ KeyingMeter::KeyingMeter(double rate, double lowHz, double highHz, double window
 void KeyingMeter::Measure(const float* x, std::size_t n) {
   std::fill(sum_.begin(), sum_.end(), 0.0);
   std::fill(sumLog_.begin(), sumLog_.end(), 0.0);
-  const std::size_t hop = size_ / 2;
+  // Spectra back to back: half overlapping ones would cost twice as much and
+  // tell little more about how keyed a band is.
+  const std::size_t hop = size_;
   int count = 0;
   Complex* in = fft_.In();
   for (std::size_t at = 0; at + size_ <= n; at += 2 * hop) {
@@ -298,7 +300,11 @@ void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart, cons
   // stronger keyed one is that signal's keying sideband (or noise on its
   // skirt), not a signal of its own. A steady line leaves its neighbours be:
   // the tone may lie beside a hum harmonic.
-  std::sort(maxima.begin(), maxima.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // A few times the peaks kept are enough candidates for what the sidebands take.
+  const std::size_t candidates = std::min<std::size_t>(4 * static_cast<std::size_t>(settings_.peaksPerBlock), maxima.size());
+  std::partial_sort(maxima.begin(), maxima.begin() + static_cast<std::ptrdiff_t>(candidates), maxima.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  maxima.resize(candidates);
   const double binHz = rate_ / static_cast<double>(size_);
   const float keyedFrom = static_cast<float>(settings_.steadyKeying);
   for (std::size_t i = 0; i < maxima.size() && block.peaks.size() < static_cast<std::size_t>(settings_.peaksPerBlock); ++i) {

@@ -103,7 +103,7 @@ struct ToneBlock {
 };
 
 // How keyed the signal is in each band of a stretch: spectra of about 40 ms,
-// half overlapping, over the whole stretch; per band the log of the mean power
+// back to back, over the whole stretch; per band the log of the mean power
 // less the mean of the log power. Two spectra share one complex FFT.
 class KeyingMeter {
  public:
