@@ -11,8 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "audio/baseband.h"
 #include "audio/beacon_search.h"
 #include "audio/front_end.h"
+#include "audio/front_end_settings.h"
+#include "audio/tone_track.h"
 #include "audio/sound_source.h"
 
 namespace mrv::audio {
@@ -20,16 +23,12 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 14;       // samples read at a time
 constexpr double kIntermediateHz = 10000;     // the recording is first decimated to at least this
-constexpr double kBasebandHz = 450;           // then mixed down and decimated to about this
 constexpr double kToneLowHz = 200, kToneHighHz = 3000;
 constexpr double kToneGuardHz = 100;          // beyond the highest tone, for the first filter
 // What the first filter folds into the tone's band lies beyond the receiver's
 // audio, noise at most: 40 dB down it adds nothing the decoder can hear, and
 // the filter is half as long as one of 60 dB.
 constexpr double kFirstStopDb = 40;
-constexpr double kBasebandPassHz = 70;        // the tone (and its keying) after the mix-down
-constexpr double kMaxDriftHzPerSec = 5;
-constexpr int kTrackUpdate = 32;              // samples between updates of the mixing frequency
 constexpr int kFirstPassShare = 40;           // percent of the progress for the first pass
 constexpr std::size_t kStoreInMemory = 1 << 21;  // intermediate samples kept in memory (8 MiB), the rest on disk
 
@@ -79,7 +78,8 @@ std::unique_ptr<Decimator<float>> FirstDecimator(const Chain& c, int rate) {
 // intermediate signal for the second.
 ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress, IntermediateStore& store) {
   auto decimator = FirstDecimator(chain, source.SampleRate());
-  ToneSurvey survey(chain.intermediate, kToneLowHz, chain.highHz);
+  const FrontEndSettings settings;
+  ToneSurvey survey(chain.intermediate, kToneLowHz, chain.highHz, settings);
   std::vector<float> block(kBlock), decimated;
   int64_t done = 0;
   while (const std::size_t got = source.Read(block.data(), block.size())) {
@@ -97,7 +97,7 @@ ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
     progress.Report(0, kFirstPassShare, done);
   }
   survey.Finish();
-  return ToneTrack(survey.Blocks(), kMaxDriftHzPerSec);
+  return ToneTrack(survey.Blocks(), settings);
 }
 
 // The intermediate signal again for the second pass: read back from the
@@ -140,35 +140,22 @@ class Intermediate {
   std::vector<float> block_, decimated_;
 };
 
-void SecondPass(Intermediate& input, const Chain& chain, const ToneTrack& track, BeaconSearch& search,
-                Progress& progress) {
-  const int factor = std::max(1, static_cast<int>(std::lround(chain.intermediate / kBasebandHz)));
-  const double baseband = chain.intermediate / factor;
-  Decimator<Complex> down(factor, chain.intermediate, kBasebandPassHz, baseband - kBasebandPassHz);
-  ToneMixer mixer(chain.intermediate);
-  std::vector<Complex> mixed, narrow;
-  int64_t done = 0, at = 0;  // recording samples behind the intermediate ones; intermediate samples mixed
+void SecondPass(Intermediate& input, const Chain& chain, const ToneTrack& track, ToneBaseband& baseband,
+                BeaconSearch& search, Progress& progress) {
+  std::vector<Complex> narrow;
+  std::vector<uint8_t> heard;
+  int64_t done = 0;  // recording samples behind the intermediate ones
   std::size_t n = 0;
   while (const float* x = input.Next(n, done)) {
     if (n == 0) break;
-    mixed.resize(n);
-    for (std::size_t i = 0; i < n; i += kTrackUpdate) {
-      const std::size_t m = std::min<std::size_t>(kTrackUpdate, n - i);
-      const double hz = track.At((static_cast<double>(at) + static_cast<double>(i) + m / 2.0) / chain.intermediate);
-      mixer.MixDown(x + i, m, hz, mixed.data() + i);
-    }
-    at += static_cast<int64_t>(n);
     narrow.clear();
-    down.Process(mixed.data(), mixed.size(), narrow);
-    search.Push(narrow.data(), narrow.size());
+    heard.clear();
+    baseband.Process(x, n, track, narrow, heard);
+    search.Push(narrow.data(), heard.data(), narrow.size());
     progress.Report(kFirstPassShare, 99, done);
   }
   search.Finish();
-}
-
-double BasebandRate(const Chain& chain) {
-  const int factor = std::max(1, static_cast<int>(std::lround(chain.intermediate / kBasebandHz)));
-  return chain.intermediate / factor;
+  (void)chain;
 }
 
 ListenResult Unreadable(const std::string& name, const std::string& why) {
@@ -188,8 +175,9 @@ ListenResult ListenThrough(SoundSource& source, const std::string& name, const L
   result.warnings = source.Warnings();
   Intermediate input(store, source, chain);
   if (!input.Rewind()) return Unreadable(name, "the recording cannot be read a second time (it cannot seek)");
-  BeaconSearch search(BasebandRate(chain));
-  SecondPass(input, chain, track, search, progress);
+  ToneBaseband baseband(chain.intermediate, FrontEndSettings{});
+  BeaconSearch search(baseband.Rate());
+  SecondPass(input, chain, track, baseband, search, progress);
   if (!source.Error().empty()) return Unreadable(name, source.Error());  // read anew from the file
   const auto& frames = search.Frames();
   double snr = 0;

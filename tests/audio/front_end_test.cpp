@@ -1,6 +1,8 @@
 // The intermediate signal kept between the two passes of the listening comes
 // back sample for sample, whether it stayed in memory or went to a temporary
 // file, and a store that cannot write says so instead of losing samples.
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/baseband.h"
 #include "audio/front_end.h"
 
 namespace mrv::audio {
@@ -60,6 +63,61 @@ TEST(IntermediateStore, ThatCannotSpillSaysSo) {
   EXPECT_TRUE(store.Failed());
   EXPECT_NE(store.Error().find("temporary file"), std::string::npos) << store.Error();
   EXPECT_FALSE(store.Rewind());
+}
+
+// Digital silence is a run of exact zeros long enough: a dropout is found
+// wherever the blocks split it, and the zero crossings of a quiet signal
+// (single zero samples) are not silence.
+TEST(SilenceRuns, FindsLongRunsOfZerosOnly) {
+  std::vector<float> x(3000, 0.25f);
+  std::fill(x.begin() + 1000, x.begin() + 1500, 0.0f);  // a dropout of 500 samples
+  std::fill(x.begin() + 2000, x.begin() + 2050, 0.0f);  // 50 zeros: shorter than a run
+  for (std::size_t i = 100; i < 900; i += 7) x[i] = 0;   // scattered zero samples
+  for (const std::size_t block : {std::size_t{1}, std::size_t{64}, std::size_t{3000}}) {
+    SilenceRuns runs(100, 1e-9f);
+    std::vector<bool> silent;
+    for (std::size_t at = 0; at < x.size(); at += block) {
+      runs.Push(x.data() + at, std::min(block, x.size() - at));
+      // Asked as the baseband asks: well behind what was pushed.
+      const int64_t pushed = static_cast<int64_t>(std::min(at + block, x.size()));
+      while (static_cast<int64_t>(silent.size()) + 600 <= pushed) silent.push_back(runs.Silent(static_cast<int64_t>(silent.size())));
+    }
+    for (std::size_t i = silent.size(); i < x.size(); ++i) silent.push_back(runs.Silent(static_cast<int64_t>(i)));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_EQ(silent[i], i >= 1000 && i < 1500) << "sample " << i << ", blocks of " << block;
+    }
+  }
+}
+
+// The keying measure tells a keyed tone from a steady line of the same power
+// and from noise alone, at the tone's frequency.
+TEST(KeyingMeter, KeyedToneStandsAboveNoiseAndASteadyLineBelow) {
+  const double rate = 8000;
+  std::vector<float> keyed(8000), steady(8000), noise(8000);
+  uint32_t state = 12345;
+  const auto gauss = [&] {  // a sum of uniforms: near enough Gaussian for this
+    double sum = 0;
+    for (int k = 0; k < 12; ++k) sum += (state = state * 1664525u + 1013904223u) / 4294967296.0;
+    return sum - 6;
+  };
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    const double tone = std::sin(2 * M_PI * 1000 * i / rate);
+    const bool down = (i / 480) % 2 == 0;  // 60 ms on, 60 ms off: 20 WPM dits
+    const double n = 0.05 * gauss();
+    keyed[i] = static_cast<float>((down ? tone : 0) + n);
+    steady[i] = static_cast<float>(0.7 * tone + n);
+    noise[i] = static_cast<float>(n);
+  }
+  KeyingMeter meter(rate, 200, 3000, 0.04);
+  meter.Measure(keyed.data(), keyed.size());
+  const float k = meter.At(1000);
+  meter.Measure(steady.data(), steady.size());
+  const float s = meter.At(1000);
+  meter.Measure(noise.data(), noise.size());
+  const float n = meter.At(1000);
+  EXPECT_GT(k, 2.0f);
+  EXPECT_LT(s, 0.2f);
+  EXPECT_NEAR(n, 1.0f, 0.35f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -230,20 +231,128 @@ const HardCase kHardCases[] = {
 
 class HardRecording : public testing::TestWithParam<HardCase> {};
 
-TEST_P(HardRecording, GivesExactlyItsFrames) {
-  const HardCase& c = GetParam();
-  for (uint64_t seed : c.seeds) {
+// Each seed's recording, as render makes it, gives exactly its frames.
+void ExpectExactFrames(const std::vector<uint64_t>& seeds,
+                       const std::function<Recording(const test::TempDir&, uint64_t)>& render) {
+  for (uint64_t seed : seeds) {
     SCOPED_TRACE(seed);
     test::TempDir dir;
-    const Recording r = Render(dir, c.frames, c.params(seed));
+    const Recording r = render(dir, seed);
     const ListenResult result = ListenFile(r.path);
     ASSERT_TRUE(result.readable) << result.error;
     EXPECT_EQ(result.text, Text(r.lines));
   }
 }
 
+TEST_P(HardRecording, GivesExactlyItsFrames) {
+  const HardCase& c = GetParam();
+  ExpectExactFrames(c.seeds, [&](const test::TempDir& dir, uint64_t seed) { return Render(dir, c.frames, c.params(seed)); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Faded, HardRecording, testing::ValuesIn(kHardCases),
                          [](const testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
+
+// What a real receiver adds to the beacon, each once the end of the reading:
+// a steady carrier near the tone, the operator re-tuning, a fast swing of the
+// Doppler residual. Every frame must come back exactly.
+struct ReceiverCase {
+  const char* name;
+  std::vector<uint64_t> seeds;
+  void (*impair)(BeaconParams& p, synth::Interference& in);
+};
+
+const ReceiverCase kReceiverCases[] = {
+    // A carrier 3 dB stronger than the beacon and 180 Hz above it: it has no
+    // keying, so the track must not take it for the tone, and the baseband
+    // must stop it (passed on, it beats with the tone and the speed is lost).
+    {"SteadyCarrierNearbyAndStronger", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       in.carrierHz = p.toneHz + 180;
+       in.carrierDb = 3;
+     }},
+    // The tone steps 250 Hz up in the first frame and 320 Hz down in the
+    // second: a track limited to the slow drift of a pass loses it.
+    {"ToneJumpsWhenTheOperatorRetunes", {1, 2},
+     [](BeaconParams& p, synth::Interference&) {
+       p.toneSteps = {{12, 250}, {46, -320}};
+     }},
+    // An S-shaped swing of 200 Hz whose steepest part runs at 30 Hz/s.
+    {"DopplerSwingAt30HzPerSecond", {1, 2},
+     [](BeaconParams& p, synth::Interference&) {
+       p.swingHz = 200;
+       p.swingAtSec = 20;
+       p.swingRiseSec = 200.0 / 60;
+     }},
+};
+
+class ReceiverRecording : public testing::TestWithParam<ReceiverCase> {};
+
+TEST_P(ReceiverRecording, GivesExactlyItsFrames) {
+  const ReceiverCase& c = GetParam();
+  ExpectExactFrames(c.seeds, [&](const test::TempDir& dir, uint64_t seed) {
+    BeaconParams p;
+    p.wpm = 22;
+    p.sampleRate = 8000;
+    p.snrDb = 0;
+    p.toneHz = 900;
+    p.seed = seed;
+    synth::Interference in;
+    c.impair(p, in);
+    Recording r;
+    r.lines = synth::RandomFrames(2, seed);
+    r.path = dir.File("pass.wav");
+    synth::Truth truth;
+    std::vector<float> audio = synth::RenderBeacon(r.lines, p, &truth);
+    synth::AddInterference(audio, truth, in);
+    EXPECT_TRUE(synth::WriteAudioFile(r.path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    return r;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Impairments, ReceiverRecording, testing::ValuesIn(kReceiverCases),
+                         [](const testing::TestParamInfo<ReceiverCase>& info) { return std::string(info.param.name); });
+
+// What is keyed but is not the beacon, or is not keyed at all, gives no frame:
+// a carrier, hum with its harmonics (and the same clipped), another Morse
+// signal 6 dB over the noise floor's beacon level.
+TEST(NotABeacon, CarrierHumAndOtherMorseAloneGiveNoFrame) {
+  struct Case {
+    const char* name;
+    synth::Interference in;
+  };
+  std::vector<Case> cases(4);
+  cases[0].name = "carrier";
+  cases[0].in.carrierHz = 1100;
+  cases[0].in.carrierDb = 6;
+  cases[1].name = "hum";
+  cases[1].in.humHz = 50;
+  cases[1].in.humDb = 20;
+  cases[2].name = "clipped hum";
+  cases[2].in.humHz = 60;
+  cases[2].in.humDb = 20;
+  cases[2].in.clipDb = 14;
+  cases[3].name = "other Morse";
+  cases[3].in.morseHz = 1000;
+  cases[3].in.morseDb = 6;
+  cases[3].in.morseWpm = 18;
+  cases[3].in.morseText = {"CQ CQ DE JA1ABC JA1ABC K", "TNX FER QSO UR RST 599 599 OP TARO QTH TOKYO", "73 DE JA1ABC SK"};
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    BeaconParams p;
+    p.sampleRate = 8000;
+    p.snrDb = 0;
+    p.leadSec = 40;
+    p.tailSec = 0;
+    synth::Truth truth;
+    std::vector<float> audio = synth::RenderBeacon({}, p, &truth);
+    synth::AddInterference(audio, truth, c.in);
+    const std::string path = dir.File("alone.wav");
+    ASSERT_TRUE(synth::WriteAudioFile(path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const ListenResult result = ListenFile(path);
+    EXPECT_TRUE(result.readable) << c.name;
+    EXPECT_EQ(result.text, "") << c.name;
+  }
+}
 
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;

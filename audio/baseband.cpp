@@ -1,0 +1,76 @@
+#include "audio/baseband.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mrv::audio {
+
+void SilenceRuns::Push(const float* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, ++pushed_) {
+    if (std::abs(x[i]) <= level_) {
+      if (openStart_ < 0) openStart_ = pushed_;
+      continue;
+    }
+    if (openStart_ >= 0 && pushed_ - openStart_ >= minRun_) runs_.emplace_back(openStart_, pushed_);
+    openStart_ = -1;
+  }
+}
+
+bool SilenceRuns::Silent(int64_t i) {
+  while (!runs_.empty() && runs_.front().second <= i) runs_.pop_front();
+  if (!runs_.empty() && runs_.front().first <= i) return true;
+  return openStart_ >= 0 && openStart_ <= i && pushed_ - openStart_ >= minRun_;
+}
+
+namespace {
+
+// The wide stage's factor, so that the narrow stage works at a few times the baseband rate.
+int WideFactor(double intermediate, const FrontEndSettings& s) {
+  return std::max(1, static_cast<int>(std::lround(intermediate / (s.basebandHz * s.narrowFactor))));
+}
+
+}  // namespace
+
+ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s)
+    : settings_(s),
+      intermediate_(intermediateRate),
+      wideFactor_(WideFactor(intermediateRate, s)),
+      narrowFactor_(s.narrowFactor),
+      mixer_(intermediateRate),
+      // The wide stage keeps what the narrow one passes and stops what would
+      // fold onto it.
+      wide_(wideFactor_, intermediateRate, s.basebandStopHz,
+            intermediateRate / wideFactor_ - s.basebandStopHz),
+      narrow_(narrowFactor_, intermediateRate / wideFactor_, s.basebandPassHz, s.basebandStopHz),
+      silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel) {
+  const double wideRate = intermediateRate / wideFactor_;
+  rate_ = wideRate / narrowFactor_;
+  delay_ = (static_cast<double>(narrow_.Taps().size()) - 1) / 2 * wideFactor_ + (static_cast<double>(wide_.Taps().size()) - 1) / 2;
+}
+
+void ToneBaseband::Process(const float* x, std::size_t n, const ToneTrack& track, std::vector<Complex>& out,
+                           std::vector<uint8_t>& heard) {
+  silence_.Push(x, n);
+  mixed_.resize(n);
+  const std::size_t update = static_cast<std::size_t>(settings_.trackUpdate);
+  for (std::size_t i = 0; i < n; i += update) {
+    const std::size_t m = std::min(update, n - i);
+    const double hz = track.At((static_cast<double>(at_) + static_cast<double>(i) + m / 2.0) / intermediate_);
+    mixer_.MixDown(x + i, m, hz, mixed_.data() + i);
+  }
+  at_ += static_cast<int64_t>(n);
+  wideOut_.clear();
+  wide_.Process(mixed_.data(), mixed_.size(), wideOut_);
+  const std::size_t before = out.size();
+  narrow_.Process(wideOut_.data(), wideOut_.size(), out);
+  const int64_t factor = static_cast<int64_t>(wideFactor_) * narrowFactor_;
+  for (std::size_t j = before; j < out.size(); ++j, ++emitted_) {
+    // Output j's window ends at intermediate sample j * factor; its centre lies delay_ before.
+    const int64_t centre = emitted_ * factor - static_cast<int64_t>(std::lround(delay_));
+    const bool silent = centre >= 0 && silence_.Silent(centre);
+    if (silent) out[j] = Complex(0, 0);
+    heard.push_back(silent ? 0 : 1);
+  }
+}
+
+}  // namespace mrv::audio

@@ -1,0 +1,58 @@
+// The second pass's mix-down: the intermediate signal mixed down along a tone
+// track and decimated in two stages to a narrow complex baseband, each
+// baseband sample with a flag saying whether the receiver was heard there
+// (digital silence, runs of exact zeros, is not heard).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "audio/front_end.h"
+#include "audio/front_end_settings.h"
+#include "audio/tone_track.h"
+
+namespace mrv::audio {
+
+// Runs of digital silence in a stream: samples of magnitude at most silenceLevel
+// for at least minRun samples on end.
+class SilenceRuns {
+ public:
+  SilenceRuns(std::size_t minRun, float silenceLevel) : minRun_(static_cast<int64_t>(minRun)), level_(silenceLevel) {}
+  void Push(const float* x, std::size_t n);
+  // Whether sample i (no earlier than one asked before, and at least minRun
+  // samples behind those pushed) lies in such a run.
+  bool Silent(int64_t i);
+
+ private:
+  int64_t minRun_;
+  float level_;
+  int64_t pushed_ = 0, openStart_ = -1;  // the run still going on, -1 when none
+  std::deque<std::pair<int64_t, int64_t>> runs_;  // closed runs long enough, [begin, end)
+};
+
+class ToneBaseband {
+ public:
+  ToneBaseband(double intermediateRate, const FrontEndSettings& settings);
+  double Rate() const { return rate_; }
+  // Mixes the next n intermediate samples down along the track; appends the
+  // baseband samples they complete and one heard flag each.
+  void Process(const float* x, std::size_t n, const ToneTrack& track, std::vector<Complex>& out,
+               std::vector<uint8_t>& heard);
+
+ private:
+  FrontEndSettings settings_;
+  double intermediate_, rate_ = 0;
+  int wideFactor_, narrowFactor_;
+  ToneMixer mixer_;
+  Decimator<Complex> wide_, narrow_;
+  SilenceRuns silence_;
+  double delay_ = 0;    // intermediate samples from a baseband sample's input window start to its centre
+  int64_t at_ = 0;      // intermediate samples mixed
+  int64_t emitted_ = 0; // baseband samples given out
+  std::vector<Complex> mixed_, wideOut_;
+};
+
+}  // namespace mrv::audio

@@ -1,0 +1,233 @@
+#include "audio/tone_track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace mrv::audio {
+namespace {
+
+constexpr int16_t kJump = std::numeric_limits<int16_t>::max();
+
+// How much of a peak's level counts as evidence: nothing for a steady line
+// (a carrier, hum), all of it for a keyed one or one that noise alone made.
+double KeyingWeight(const TonePeak& p, const FrontEndSettings& s) {
+  return std::clamp((p.keyed - s.steadyKeying) / (s.fullKeying - s.steadyKeying), 0.0, 1.0);
+}
+
+double Gain(const TonePeak& p, const FrontEndSettings& s) {
+  return std::max(0.0, std::min<double>(p.level, s.maxLevelDb) - s.noisePeakDb) * KeyingWeight(p, s);
+}
+
+struct Path {
+  std::vector<double> hz;
+  std::vector<bool> jumpAfter;  // the path jumps between this stretch and the next
+};
+
+// The path of the tone over a grid of frequencies, one state a grid step: a
+// state earns its stretch's gain at its frequency, nothing without a peak,
+// so the path coasts at no cost through stretches without key-down (and
+// through the silence before the first frame, where it takes on the
+// frequency at which the tone appears). A tone earns block after block on a
+// path it can follow; noise maxima do not line up.
+Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double lowHz, std::size_t bins,
+              const std::vector<std::vector<bool>>* taken) {
+  const std::size_t n = blocks.size();
+  std::vector<double> score(bins, 0), next(bins), gain(bins), cost;
+  std::vector<int16_t> from(n * bins, 0);
+  std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
+  const auto bin = [&](double hz) {
+    return std::min(bins - 1, static_cast<std::size_t>(std::max(0L, std::lround((hz - lowHz) / s.gridHz))));
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    std::fill(gain.begin(), gain.end(), 0.0);
+    for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+      if (taken != nullptr && (*taken)[i][k]) continue;
+      double& g = gain[bin(blocks[i].peaks[k].hz)];
+      g = std::max(g, Gain(blocks[i].peaks[k], s));
+    }
+    if (i == 0) {
+      score = gain;
+      continue;
+    }
+    const double dt = std::max(1e-3, blocks[i].timeSec - blocks[i - 1].timeSec);
+    const int reach = static_cast<int>(std::clamp(std::floor((s.maxRateHzPerSec * dt + s.slackHz) / s.gridHz), 1.0, 2000.0));
+    cost.assign(static_cast<std::size_t>(2 * reach + 1), 0);
+    for (int k = -reach; k <= reach; ++k) {
+      const double rate = std::max(0.0, std::abs(k) * s.gridHz - s.slackHz) / dt;
+      cost[static_cast<std::size_t>(k + reach)] = s.rateCostPerHz * std::max(0.0, rate - s.freeRateHzPerSec);
+    }
+    const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+    jumpFrom[i] = best;
+    const double jump = score[best] - s.jumpCost;
+    int16_t* back = from.data() + i * bins;
+    for (std::size_t b = 0; b < bins; ++b) {
+      double top = score[b];  // staying wins ties
+      int16_t d = 0;
+      const int lo = -std::min<int>(reach, static_cast<int>(b)), hi = std::min<int>(reach, static_cast<int>(bins - 1 - b));
+      for (int k = lo; k <= hi; ++k) {
+        const double v = score[b + static_cast<std::size_t>(k)] - cost[static_cast<std::size_t>(k + reach)];
+        if (v > top) {
+          top = v;
+          d = static_cast<int16_t>(k);
+        }
+      }
+      if (jump > top) {
+        top = jump;
+        d = kJump;
+      }
+      next[b] = top + gain[b];
+      back[b] = d;
+    }
+    score.swap(next);
+  }
+  Path path;
+  path.hz.resize(n);
+  path.jumpAfter.assign(n, false);
+  std::size_t b = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+  for (std::size_t i = n; i-- > 0;) {
+    path.hz[i] = lowHz + static_cast<double>(b) * s.gridHz;
+    const int16_t d = from[i * bins + b];
+    if (d == kJump) {
+      b = jumpFrom[i];
+      path.jumpAfter[i - 1] = true;
+    } else {
+      b = static_cast<std::size_t>(static_cast<long>(b) + d);
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s,
+                     const std::vector<std::vector<bool>>* taken) {
+  const std::size_t n = blocks.size();
+  if (n == 0) return;
+  double lowHz = std::numeric_limits<double>::infinity(), highHz = -lowHz;
+  for (const ToneBlock& block : blocks) {
+    for (const TonePeak& p : block.peaks) {
+      lowHz = std::min<double>(lowHz, p.hz);
+      highHz = std::max<double>(highHz, p.hz);
+    }
+  }
+  if (!(lowHz <= highHz)) lowHz = highHz = 0;
+  const std::size_t bins = static_cast<std::size_t>(std::floor((highHz - lowHz) / s.gridHz)) + 1;
+  const Path path = TonePath(blocks, s, lowHz, bins, taken);
+  jumpAfter_ = path.jumpAfter;
+  // On the path, a stretch's peak gives the frequency and, by how far it
+  // stands out, the weight of the fit; the tone is heard from the first
+  // stretch with a peak on the path that has another within heardSpan
+  // stretches after it, to the last such. A short spectrum sees a third of a
+  // second in every second: at a slow speed it often falls into a pause
+  // (a word gap, the one after "HI HI"), so the first frame's stretches that
+  // hear the tone are seldom next to each other.
+  std::vector<double> hz(path.hz), weight(n, 0);
+  heard_.assign(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TonePeak* on = nullptr;
+    for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+      const TonePeak& p = blocks[i].peaks[k];
+      if (taken != nullptr && (*taken)[i][k]) continue;
+      if (std::abs(p.hz - path.hz[i]) <= s.gridHz / 2 + 1e-6 && Gain(p, s) > 0 && (on == nullptr || p.level > on->level)) on = &p;
+    }
+    if (on == nullptr) continue;
+    heard_[i] = true;
+    hz[i] = on->hz;
+    evidence_ += Gain(*on, s);
+    const double over = std::max(0.0, on->level - 6.0) * KeyingWeight(*on, s);
+    weight[i] = over * over;
+    meanLevel_ += on->level / static_cast<double>(n);
+  }
+  std::size_t first = 0, last = n - 1;
+  const auto heardNear = [&](std::size_t i, bool ahead) {
+    for (std::size_t k = 1; k <= s.heardSpan; ++k) {
+      if (ahead ? i + k < n && heard_[i + k] : i >= k && heard_[i - k]) return true;
+    }
+    return false;
+  };
+  while (first + 1 < n && !(heard_[first] && heardNear(first, true))) ++first;
+  while (last > 0 && !(heard_[last] && heardNear(last, false))) --last;
+  if (first >= last) first = 0, last = n - 1;  // never heard twice that near
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < first || i > last) weight[i] = 0;
+  }
+  // The stretches between two jumps form one piece; each piece is smoothed
+  // alone, so that a jump stays a step.
+  std::vector<std::size_t> piece(n, 0);
+  for (std::size_t i = 1; i < n; ++i) piece[i] = piece[i - 1] + (path.jumpAfter[i - 1] ? 1 : 0);
+  // Local weighted straight-line fit over the stretches that heard the tone
+  // (widened where few did); those far from the first fit are left out of
+  // the second.
+  time_.resize(n);
+  hz_.resize(n);
+  std::vector<double> fitted = hz;
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<double> previous = fitted;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto use = [&](std::size_t k) {
+        if (piece[k] != piece[i]) return 0.0;
+        if (round == 1 && std::abs(hz[k] - previous[k]) > 6 + s.maxRateHzPerSec / 4) return 0.0;
+        return weight[k];
+      };
+      std::size_t half = static_cast<std::size_t>(s.smoothHalf);
+      double total = 0;
+      while (true) {
+        total = 0;
+        for (std::size_t k = i >= half ? i - half : 0; k <= std::min(n - 1, i + half); ++k) total += use(k);
+        if (total >= s.smoothWeight || half >= n) break;
+        half *= 2;
+      }
+      if (total <= 0) continue;  // no stretch of the piece heard the tone: keep the Viterbi path
+      const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
+      double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
+      for (std::size_t k = lo; k <= hi; ++k) {
+        const double w = use(k);
+        if (w <= 0) continue;
+        const double t = blocks[k].timeSec - blocks[i].timeSec;
+        sw += w;
+        st += w * t;
+        stt += w * t * t;
+        sf += w * hz[k];
+        stf += w * t * hz[k];
+      }
+      const double det = sw * stt - st * st;
+      fitted[i] = det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
+    }
+  }
+  // Before the tone is heard and after it is gone the track holds its first
+  // and last heard frequency rather than running on a line into the silence.
+  const bool show = std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    time_[i] = blocks[i].timeSec;
+    hz_[i] = fitted[std::clamp(i, first, last)];
+    if (show) {
+      std::fprintf(stderr, "track %.1f s: chosen %.1f Hz (weight %.0f%s) fitted %.1f Hz\n", time_[i], hz[i], weight[i],
+                   path.jumpAfter[i] ? ", jump after" : "", hz_[i]);
+    }
+  }
+}
+
+void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const {
+  for (std::size_t i = 0; i < blocks.size() && i < hz_.size(); ++i) {
+    for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+      if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken[i][k] = true;
+    }
+  }
+}
+
+double ToneTrack::At(double timeSec) const {
+  if (hz_.empty()) return 0;
+  if (timeSec <= time_.front()) return hz_.front();
+  if (timeSec >= time_.back()) return hz_.back();
+  const auto it = std::upper_bound(time_.begin(), time_.end(), timeSec);
+  const std::size_t i = static_cast<std::size_t>(it - time_.begin());
+  if (jumpAfter_[i - 1]) return timeSec < 0.5 * (time_[i - 1] + time_[i]) ? hz_[i - 1] : hz_[i];
+  const double f = (timeSec - time_[i - 1]) / (time_[i] - time_[i - 1]);
+  return hz_[i - 1] + f * (hz_[i] - hz_[i - 1]);
+}
+
+}  // namespace mrv::audio
