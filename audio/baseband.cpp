@@ -31,7 +31,7 @@ int WideFactor(double intermediate, const FrontEndSettings& s) {
 
 }  // namespace
 
-ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s)
+ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s, int64_t start)
     : settings_(s),
       intermediate_(intermediateRate),
       wideFactor_(WideFactor(intermediateRate, s)),
@@ -42,7 +42,8 @@ ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s)
       wide_(wideFactor_, intermediateRate, s.basebandStopHz,
             intermediateRate / wideFactor_ - s.basebandStopHz),
       narrow_(narrowFactor_, intermediateRate / wideFactor_, s.basebandPassHz, s.basebandStopHz),
-      silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel) {
+      silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel),
+      start_(start) {
   const double wideRate = intermediateRate / wideFactor_;
   rate_ = wideRate / narrowFactor_;
   delay_ = (static_cast<double>(narrow_.Taps().size()) - 1) / 2 * wideFactor_ + (static_cast<double>(wide_.Taps().size()) - 1) / 2;
@@ -55,7 +56,7 @@ void ToneBaseband::Process(const float* x, std::size_t n, const ToneTrack& track
   const std::size_t update = static_cast<std::size_t>(settings_.trackUpdate);
   for (std::size_t i = 0; i < n; i += update) {
     const std::size_t m = std::min(update, n - i);
-    const double hz = track.At((static_cast<double>(at_) + static_cast<double>(i) + m / 2.0) / intermediate_);
+    const double hz = track.At((static_cast<double>(start_ + at_) + static_cast<double>(i) + m / 2.0) / intermediate_);
     mixer_.MixDown(x + i, m, hz, mixed_.data() + i);
   }
   at_ += static_cast<int64_t>(n);

@@ -58,7 +58,8 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
     cost.assign(static_cast<std::size_t>(2 * reach + 1), 0);
     for (int k = -reach; k <= reach; ++k) {
       const double rate = std::max(0.0, std::abs(k) * s.gridHz - s.slackHz) / dt;
-      cost[static_cast<std::size_t>(k + reach)] = s.rateCostPerHz * std::max(0.0, rate - s.freeRateHzPerSec);
+      const double over = std::max(0.0, rate - s.freeRateHzPerSec);
+      cost[static_cast<std::size_t>(k + reach)] = s.rateCost * over * over;
     }
     const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
     jumpFrom[i] = best;
@@ -127,6 +128,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   // hear the tone are seldom next to each other.
   std::vector<double> hz(path.hz), weight(n, 0);
   heard_.assign(n, false);
+  strong_.assign(n, false);
+  level_.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const TonePeak* on = nullptr;
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
@@ -136,6 +139,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     }
     if (on == nullptr) continue;
     heard_[i] = true;
+    strong_[i] = on->level >= s.strongLevelDb && on->keyed >= s.strongKeying;
+    level_[i] = on->level;
     hz[i] = on->hz;
     evidence_ += Gain(*on, s);
     const double over = std::max(0.0, on->level - 6.0) * KeyingWeight(*on, s);
@@ -217,6 +222,48 @@ void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std:
       if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken[i][k] = true;
     }
   }
+}
+
+TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double endSec) {
+  TrackPlan plan;
+  plan.tracks.emplace_back(blocks, s);
+  plan.spans.push_back({0, 0, endSec});
+  std::vector<std::vector<bool>> taken(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) taken[i].assign(blocks[i].peaks.size(), false);
+  for (int extra = 0; extra < s.extraTracks; ++extra) {
+    plan.tracks.back().Claim(blocks, s.claimHz, taken);
+    ToneTrack next(blocks, s, &taken);
+    const std::size_t index = plan.tracks.size();
+    // Where it hears a strong signal of its own, apart from every track before.
+    std::vector<ListenSpan> spans;
+    int strong = 0;
+    for (std::size_t i = 0; i < next.Stretches(); ++i) {
+      if (!next.StrongAt(i)) continue;
+      // Apart from every track before, and not far weaker than one heard
+      // there (a strong signal's keying sidebands reach beyond claimHz).
+      bool apart = true;
+      for (const ToneTrack& before : plan.tracks) {
+        apart = apart && std::abs(before.HzOf(i) - next.HzOf(i)) > s.claimHz &&
+                next.LevelAt(i) >= before.LevelAt(i) - s.extraWithinDb;
+      }
+      if (!apart) continue;
+      ++strong;
+      const double from = std::max(0.0, next.TimeOf(i) - s.spanMarginSec), to = std::min(endSec, next.TimeOf(i) + s.spanMarginSec);
+      if (!spans.empty() && from <= spans.back().toSec) {
+        spans.back().toSec = to;
+      } else {
+        spans.push_back({index, from, to});
+      }
+    }
+    if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) {
+      std::fprintf(stderr, "track %zu: evidence %.0f (first %.0f), %d strong stretches apart, at %.0f Hz mid-way\n", index,
+                   next.Evidence(), plan.tracks.front().Evidence(), strong, next.HzOf(next.Stretches() / 2));
+    }
+    if (strong < s.minStrongStretches) break;
+    plan.tracks.push_back(std::move(next));
+    plan.spans.insert(plan.spans.end(), spans.begin(), spans.end());
+  }
+  return plan;
 }
 
 double ToneTrack::At(double timeSec) const {

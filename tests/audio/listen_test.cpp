@@ -264,6 +264,16 @@ const ReceiverCase kReceiverCases[] = {
      [](BeaconParams& p, synth::Interference&) {
        p.toneSteps = {{12, 250}, {46, -320}};
      }},
+    // Another Morse signal 3 dB stronger and 250 Hz below, with its own text
+    // and speed: keyed as the beacon is, it takes the first track, and only
+    // a second track and the frames' fit find the beacon.
+    {"AnotherMorseSignalStrongerNearby", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       in.morseHz = p.toneHz - 250;
+       in.morseDb = 3;
+       in.morseWpm = 26;
+       in.morseText = {"CQ CQ DE JA1ABC JA1ABC K", "UR RST 599 599 OP TARO QTH TOKYO BK", "TNX FER QSO 73 DE JA1ABC SK"};
+     }},
     // An S-shaped swing of 200 Hz whose steepest part runs at 30 Hz/s.
     {"DopplerSwingAt30HzPerSecond", {1, 2},
      [](BeaconParams& p, synth::Interference&) {
