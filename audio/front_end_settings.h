@@ -35,6 +35,11 @@ struct FrontEndSettings {
   int smoothHalf = 2;             // stretches on each side of the track smoothing (a 30 Hz/s swing bends within 5 s)
   double smoothWeight = 400;      // the smoothing widens until its stretches weigh this much
   std::size_t heardSpan = 2;      // stretches within which a peak on the path must recur to count as heard
+  // Passes: a search of their own each, for their own speed.
+  double passGapSec = 45;         // strong stretches this far apart belong to two passes (frames are at most 90 s)
+  double passMarginSec = 90;      // listened to ahead of a pass's first dense strong stretches (more than a frame at 12 WPM)
+  std::size_t denseStrong = 3;    // that many strong stretches
+  std::size_t denseStretches = 10; // within this many make a dense run: a signal, not a stray noise peak
   // Further tracks, for another keyed signal that may hide the beacon.
   int extraTracks = 2;            // the beacon, another Morse signal, one more
   double claimHz = 60;            // a track's peaks within this are its own (its keying's sidebands too)

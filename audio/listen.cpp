@@ -161,7 +161,11 @@ std::vector<TrackFrame> SecondPass(Intermediate& input, const Chain& chain, cons
                                    double& wpm) {
   std::vector<std::unique_ptr<Listener>> listeners;
   for (const ListenSpan& span : plan.spans) listeners.push_back(std::make_unique<Listener>(plan, span, chain.intermediate));
-  listeners.front()->to = std::numeric_limits<int64_t>::max();
+  // The last pass of the first track runs to the end, whatever the recording's length said.
+  std::size_t lastPass = 0;
+  for (std::size_t i = 0; i < plan.spans.size(); ++i)
+    if (plan.spans[i].track == 0) lastPass = i;
+  listeners[lastPass]->to = std::numeric_limits<int64_t>::max();
   std::vector<Complex> narrow;
   std::vector<uint8_t> heard;
   int64_t done = 0, at = 0;  // recording samples behind the intermediate ones; intermediate samples read

@@ -224,10 +224,57 @@ void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std:
   }
 }
 
+namespace {
+
+// The first track is listened to pass by pass, each pass with a search of its
+// own (its own speed). Two passes are told apart by a gap of passGapSec or
+// more between dense runs of strong keyed stretches; the recording is cut at
+// the track's jump in the gap (the next pass's tone), or mid-way. Before the first dense
+// run of strong stretches, from passMarginSec ahead of it, nothing is
+// listened to: minutes of noise there would only blur the speed. A track that
+// never hears a strong signal often is listened to throughout.
+std::vector<ListenSpan> PassSpans(const ToneTrack& track, const FrontEndSettings& s, double endSec) {
+  const std::size_t n = track.Stretches();
+  std::vector<std::size_t> strong;
+  for (std::size_t i = 0; i < n; ++i)
+    if (track.StrongAt(i)) strong.push_back(i);
+  std::size_t dense = strong.size();
+  for (std::size_t k = 0; k + s.denseStrong - 1 < strong.size(); ++k) {
+    if (strong[k + s.denseStrong - 1] - strong[k] < s.denseStretches) {
+      dense = k;
+      break;
+    }
+  }
+  if (dense == strong.size()) return {{0, 0, endSec}};
+  std::vector<ListenSpan> spans{{0, std::max(0.0, track.TimeOf(strong[dense]) - s.passMarginSec), endSec}};
+  // Strong stretch k ends a dense run (looking back) or begins one (looking ahead).
+  const auto denseAt = [&](std::size_t k, bool ahead) {
+    if (ahead) return k + s.denseStrong - 1 < strong.size() && strong[k + s.denseStrong - 1] - strong[k] < s.denseStretches;
+    return k + 1 >= s.denseStrong && strong[k] - strong[k + 1 - s.denseStrong] < s.denseStretches;
+  };
+  for (std::size_t k = dense + 1; k < strong.size(); ++k) {
+    const std::size_t a = strong[k - 1], b = strong[k];
+    if (track.TimeOf(b) - track.TimeOf(a) < s.passGapSec || !denseAt(k - 1, false) || !denseAt(k, true)) continue;
+    // Cut at the jump in the gap, or mid-way.
+    double cut = 0.5 * (track.TimeOf(a) + track.TimeOf(b));
+    for (std::size_t i = a; i < b; ++i) {
+      if (track.JumpAfter(i)) {
+        cut = 0.5 * (track.TimeOf(i) + track.TimeOf(i + 1));
+        break;
+      }
+    }
+    spans.back().toSec = cut;
+    spans.push_back({0, cut, endSec});
+  }
+  return spans;
+}
+
+}  // namespace
+
 TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double endSec) {
   TrackPlan plan;
   plan.tracks.emplace_back(blocks, s);
-  plan.spans.push_back({0, 0, endSec});
+  plan.spans = PassSpans(plan.tracks.front(), s, endSec);
   std::vector<std::vector<bool>> taken(blocks.size());
   for (std::size_t i = 0; i < blocks.size(); ++i) taken[i].assign(blocks[i].peaks.size(), false);
   for (int extra = 0; extra < s.extraTracks; ++extra) {

@@ -32,6 +32,8 @@ class ToneTrack {
   bool HeardAt(std::size_t i) const { return heard_[i]; }
   // And that peak stood out clearly, well keyed: a signal, not noise.
   bool StrongAt(std::size_t i) const { return strong_[i]; }
+  // The track jumps between this stretch and the next.
+  bool JumpAfter(std::size_t i) const { return jumpAfter_[i]; }
   // The level of the peak heard on the track (dB over the stretch's median), 0 when none.
   double LevelAt(std::size_t i) const { return level_[i]; }
   // The peaks of the blocks that lie on this track where it is heard, within
