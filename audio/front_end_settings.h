@@ -18,6 +18,7 @@ struct FrontEndSettings {
   // more for a keyed one. A peak's evidence is weighed by where it lies
   // between steadyKeying (nothing) and fullKeying (all of it).
   double keyingWindowSec = 0.04;
+  double keyingHopSec = 0.08;     // one such spectrum every 80 ms: half of the time seen is enough to tell keying, at half the cost
   double steadyKeying = 0.25;     // a carrier or hum line 10 dB over the noise measures about 0.1
   double fullKeying = 0.75;       // noise measures 1 (a weak keyed tone barely more), so it keeps its weight
   // Tone track.
@@ -50,7 +51,7 @@ struct FrontEndSettings {
   double spanMarginSec = 60;      // around them, for the whole of a frame at 12 WPM (70 s) to be heard
   // Baseband.
   double basebandHz = 450;        // the search's rate: 11 samples a dit at 40 WPM
-  int narrowFactor = 3;           // the narrow stage decimates by this, from a few times the baseband rate
+  int narrowFactor = 2;           // the narrow stage decimates by this, from twice the baseband rate (its filter is the long one)
   double basebandPassHz = 65;     // the tone's keying (a 40 WPM dit's sidebands) and the track's error
   double basebandStopHz = 95;     // a carrier or another signal 100 Hz off the tone is stopped (60 dB)
   int trackUpdate = 32;           // intermediate samples between updates of the mixing frequency

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -211,7 +213,9 @@ ListenResult Listen(SoundSource& source, const ListenProgress& report) {
   Progress progress(report, source.FramesHint());
   const Chain chain = ChainFor(source.SampleRate());
   IntermediateStore store(kStoreInMemory);
+  const auto began = std::chrono::steady_clock::now();
   const TrackPlan plan = FirstPass(source, chain, progress, store);
+  const auto surveyed = std::chrono::steady_clock::now();
   Intermediate input(store, source, chain);
   if (!input.Rewind()) {
     result.readable = false;
@@ -220,6 +224,11 @@ ListenResult Listen(SoundSource& source, const ListenProgress& report) {
   }
   double wpm = 0;
   const std::vector<TrackFrame> frames = SecondPass(input, chain, plan, progress, wpm);
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) {
+    const auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
+    std::fprintf(stderr, "first pass %.2f s, second pass %.2f s\n", seconds(surveyed - began),
+                 seconds(std::chrono::steady_clock::now() - surveyed));
+  }
   double snr = 0;
   for (const TrackFrame& f : frames) {
     result.text += f.frame.line + "\r\n";

@@ -10,7 +10,9 @@
 namespace mrv::audio {
 namespace {
 
-constexpr int16_t kJump = std::numeric_limits<int16_t>::max();
+// One byte a state and stretch: the path's steps reach at most 12 grid steps
+// either way, and the largest value marks a jump.
+constexpr int8_t kJump = std::numeric_limits<int8_t>::max();
 
 // How much of a peak's level counts as evidence: nothing for a steady line
 // (a carrier, hum), all of it for a keyed one or one that noise alone made.
@@ -37,7 +39,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
               const std::vector<std::vector<bool>>* taken) {
   const std::size_t n = blocks.size();
   std::vector<double> score(bins, 0), next(bins), gain(bins), cost;
-  std::vector<int16_t> from(n * bins, 0);
+  std::vector<int8_t> from(n * bins, 0);
   std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
   const auto bin = [&](double hz) {
     return std::min(bins - 1, static_cast<std::size_t>(std::max(0L, std::lround((hz - lowHz) / s.gridHz))));
@@ -54,7 +56,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
       continue;
     }
     const double dt = std::max(1e-3, blocks[i].timeSec - blocks[i - 1].timeSec);
-    const int reach = static_cast<int>(std::clamp(std::floor((s.maxRateHzPerSec * dt + s.slackHz) / s.gridHz), 1.0, 2000.0));
+    const int reach = static_cast<int>(std::clamp(std::floor((s.maxRateHzPerSec * dt + s.slackHz) / s.gridHz), 1.0, 100.0));
     cost.assign(static_cast<std::size_t>(2 * reach + 1), 0);
     for (int k = -reach; k <= reach; ++k) {
       const double rate = std::max(0.0, std::abs(k) * s.gridHz - s.slackHz) / dt;
@@ -64,16 +66,16 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
     const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
     jumpFrom[i] = best;
     const double jump = score[best] - s.jumpCost;
-    int16_t* back = from.data() + i * bins;
+    int8_t* back = from.data() + i * bins;
     for (std::size_t b = 0; b < bins; ++b) {
       double top = score[b];  // staying wins ties
-      int16_t d = 0;
+      int8_t d = 0;
       const int lo = -std::min<int>(reach, static_cast<int>(b)), hi = std::min<int>(reach, static_cast<int>(bins - 1 - b));
       for (int k = lo; k <= hi; ++k) {
         const double v = score[b + static_cast<std::size_t>(k)] - cost[static_cast<std::size_t>(k + reach)];
         if (v > top) {
           top = v;
-          d = static_cast<int16_t>(k);
+          d = static_cast<int8_t>(k);
         }
       }
       if (jump > top) {
@@ -91,7 +93,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
   std::size_t b = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
   for (std::size_t i = n; i-- > 0;) {
     path.hz[i] = lowHz + static_cast<double>(b) * s.gridHz;
-    const int16_t d = from[i * bins + b];
+    const int8_t d = from[i * bins + b];
     if (d == kJump) {
       b = jumpFrom[i];
       path.jumpAfter[i - 1] = true;
@@ -279,6 +281,15 @@ TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   for (std::size_t i = 0; i < blocks.size(); ++i) taken[i].assign(blocks[i].peaks.size(), false);
   for (int extra = 0; extra < s.extraTracks; ++extra) {
     plan.tracks.back().Claim(blocks, s.claimHz, taken);
+    // Too few strong keyed peaks are left for a track of its own to hear: none is searched.
+    int left = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+        const TonePeak& p = blocks[i].peaks[k];
+        if (!taken[i][k] && p.level >= s.strongLevelDb && p.keyed >= s.strongKeying) ++left;
+      }
+    }
+    if (left < s.minStrongStretches) break;
     ToneTrack next(blocks, s, &taken);
     const std::size_t index = plan.tracks.size();
     // Where it hears a strong signal of its own, apart from every track before.

@@ -109,7 +109,7 @@ TEST(KeyingMeter, KeyedToneStandsAboveNoiseAndASteadyLineBelow) {
     steady[i] = static_cast<float>(0.7 * tone + n);
     noise[i] = static_cast<float>(n);
   }
-  KeyingMeter meter(rate, 200, 3000, 0.04);
+  KeyingMeter meter(rate, 200, 3000, 0.04, 0.08);
   meter.Measure(keyed.data(), keyed.size());
   const float k = meter.At(1000);
   meter.Measure(steady.data(), steady.size());
