@@ -6,12 +6,20 @@
 namespace mrv::audio {
 
 void SilenceRuns::Push(const float* x, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, ++pushed_) {
-    if (std::abs(x[i]) <= level_) {
-      if (openStart_ < 0) openStart_ = pushed_;
+  const auto quiet = [&](float v) { return std::abs(v) <= level_; };
+  for (std::size_t i = 0; i < n;) {
+    if (openStart_ < 0) {  // the next quiet sample starts a run
+      const std::size_t at = static_cast<std::size_t>(std::find_if(x + i, x + n, quiet) - x);
+      pushed_ += static_cast<int64_t>(at - i);
+      i = at;
+      if (i < n) openStart_ = pushed_;
       continue;
     }
-    if (openStart_ >= 0 && pushed_ - openStart_ >= minRun_) runs_.emplace_back(openStart_, pushed_);
+    const std::size_t at = static_cast<std::size_t>(std::find_if_not(x + i, x + n, quiet) - x);
+    pushed_ += static_cast<int64_t>(at - i);
+    i = at;
+    if (i == n) break;
+    if (pushed_ - openStart_ >= minRun_) runs_.emplace_back(openStart_, pushed_);
     openStart_ = -1;
   }
 }
@@ -31,18 +39,19 @@ int WideFactor(double intermediate, const FrontEndSettings& s) {
 
 }  // namespace
 
-ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s)
+ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s, int64_t start)
     : settings_(s),
       intermediate_(intermediateRate),
       wideFactor_(WideFactor(intermediateRate, s)),
       narrowFactor_(s.narrowFactor),
       mixer_(intermediateRate),
       // The wide stage keeps what the narrow one passes and stops what would
-      // fold onto it.
+      // fold onto it: noise from far off, 40 dB down, adds nothing.
       wide_(wideFactor_, intermediateRate, s.basebandStopHz,
-            intermediateRate / wideFactor_ - s.basebandStopHz),
+            intermediateRate / wideFactor_ - s.basebandStopHz, 40),
       narrow_(narrowFactor_, intermediateRate / wideFactor_, s.basebandPassHz, s.basebandStopHz),
-      silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel) {
+      silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel),
+      start_(start) {
   const double wideRate = intermediateRate / wideFactor_;
   rate_ = wideRate / narrowFactor_;
   delay_ = (static_cast<double>(narrow_.Taps().size()) - 1) / 2 * wideFactor_ + (static_cast<double>(wide_.Taps().size()) - 1) / 2;
@@ -55,7 +64,7 @@ void ToneBaseband::Process(const float* x, std::size_t n, const ToneTrack& track
   const std::size_t update = static_cast<std::size_t>(settings_.trackUpdate);
   for (std::size_t i = 0; i < n; i += update) {
     const std::size_t m = std::min(update, n - i);
-    const double hz = track.At((static_cast<double>(at_) + static_cast<double>(i) + m / 2.0) / intermediate_);
+    const double hz = track.At((static_cast<double>(start_ + at_) + static_cast<double>(i) + m / 2.0) / intermediate_);
     mixer_.MixDown(x + i, m, hz, mixed_.data() + i);
   }
   at_ += static_cast<int64_t>(n);

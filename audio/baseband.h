@@ -35,7 +35,8 @@ class SilenceRuns {
 
 class ToneBaseband {
  public:
-  ToneBaseband(double intermediateRate, const FrontEndSettings& settings);
+  // From intermediate sample `start` on (the first one Process is given).
+  ToneBaseband(double intermediateRate, const FrontEndSettings& settings, int64_t start = 0);
   double Rate() const { return rate_; }
   // Mixes the next n intermediate samples down along the track; appends the
   // baseband samples they complete and one heard flag each.
@@ -50,6 +51,7 @@ class ToneBaseband {
   Decimator<Complex> wide_, narrow_;
   SilenceRuns silence_;
   double delay_ = 0;    // intermediate samples from a baseband sample's input window start to its centre
+  int64_t start_ = 0;   // the intermediate sample of the first one given
   int64_t at_ = 0;      // intermediate samples mixed
   int64_t emitted_ = 0; // baseband samples given out
   std::vector<Complex> mixed_, wideOut_;

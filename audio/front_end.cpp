@@ -183,8 +183,9 @@ void ToneMixer::MixDown(const float* x, std::size_t n, double hz, Complex* out) 
   phase_ = phase;
 }
 
-KeyingMeter::KeyingMeter(double rate, double lowHz, double highHz, double windowSec)
+KeyingMeter::KeyingMeter(double rate, double lowHz, double highHz, double windowSec, double hopSec)
     : size_(NearestPowerOfTwo(rate * windowSec)), fft_(size_) {
+  hop_ = std::max(size_, static_cast<std::size_t>(std::lround(rate * hopSec)));
   binHz_ = rate / static_cast<double>(size_);
   lowBin_ = static_cast<std::size_t>(std::max(1.0, std::floor(lowHz / binHz_) - 1));
   highBin_ = static_cast<std::size_t>(std::min(static_cast<double>(size_ / 2 - 1), std::ceil(highHz / binHz_) + 1));
@@ -198,9 +199,7 @@ KeyingMeter::KeyingMeter(double rate, double lowHz, double highHz, double window
 void KeyingMeter::Measure(const float* x, std::size_t n) {
   std::fill(sum_.begin(), sum_.end(), 0.0);
   std::fill(sumLog_.begin(), sumLog_.end(), 0.0);
-  // Spectra back to back: half overlapping ones would cost twice as much and
-  // tell little more about how keyed a band is.
-  const std::size_t hop = size_;
+  const std::size_t hop = hop_;
   int count = 0;
   Complex* in = fft_.In();
   for (std::size_t at = 0; at + size_ <= n; at += 2 * hop) {
@@ -235,7 +234,7 @@ float KeyingMeter::At(double hz) const {
 }
 
 ToneSurvey::ToneSurvey(double rate, double lowHz, double highHz, const FrontEndSettings& settings)
-    : settings_(settings), keying_(rate, lowHz, highHz, settings.keyingWindowSec), rate_(rate), size_(SurveySize(rate)),
+    : settings_(settings), keying_(rate, lowHz, highHz, settings.keyingWindowSec, settings.keyingHopSec), rate_(rate), size_(SurveySize(rate)),
       fft_(size_) {
   hop_ = std::max(size_, static_cast<std::size_t>(rate * settings.surveyHopSec));
   const double binHz = rate / static_cast<double>(size_);

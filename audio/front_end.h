@@ -103,11 +103,12 @@ struct ToneBlock {
 };
 
 // How keyed the signal is in each band of a stretch: spectra of about 40 ms,
-// back to back, over the whole stretch; per band the log of the mean power
+// a few tens a second, over the whole stretch; per band the log of the mean power
 // less the mean of the log power. Two spectra share one complex FFT.
 class KeyingMeter {
  public:
-  KeyingMeter(double rate, double lowHz, double highHz, double windowSec);
+  // Spectra of windowSec, one every hopSec (at least back to back).
+  KeyingMeter(double rate, double lowHz, double highHz, double windowSec, double hopSec);
   // Measures the n samples of one stretch.
   void Measure(const float* x, std::size_t n);
   // The measure at hz for the stretch last measured, over what noise gives.
@@ -115,7 +116,7 @@ class KeyingMeter {
 
  private:
   double binHz_;
-  std::size_t size_, lowBin_, highBin_;
+  std::size_t size_, hop_, lowBin_, highBin_;
   std::vector<float> window_;
   std::vector<double> sum_, sumLog_;
   std::vector<float> keyed_;

@@ -18,6 +18,7 @@ struct FrontEndSettings {
   // more for a keyed one. A peak's evidence is weighed by where it lies
   // between steadyKeying (nothing) and fullKeying (all of it).
   double keyingWindowSec = 0.04;
+  double keyingHopSec = 0.08;     // one such spectrum every 80 ms: half of the time seen is enough to tell keying, at half the cost
   double steadyKeying = 0.25;     // a carrier or hum line 10 dB over the noise measures about 0.1
   double fullKeying = 0.75;       // noise measures 1 (a weak keyed tone barely more), so it keeps its weight
   // Tone track.
@@ -26,15 +27,31 @@ struct FrontEndSettings {
   double maxLevelDb = 40;         // a stronger peak earns no more: one loud stretch must not outweigh a frame
   double freeRateHzPerSec = 3;    // drift this slow costs nothing (a pass's Doppler curve at its ends)
   double maxRateHzPerSec = 32;    // fastest motion followed step by step (Doppler residuals reach 30 Hz/s briefly)
-  double rateCostPerHz = 0.35;    // cost of each Hz/s beyond the free rate, per stretch: fast motion must be earned
-  double jumpCost = 30;           // a step to any frequency (re-tuning): about three stretches of a clear tone
+  // Cost a stretch of motion beyond the free rate, times its square: a brief
+  // 30 Hz/s swing costs some 15 a stretch, sliding over 300 Hz instead of
+  // jumping costs more than the jump.
+  double rateCost = 0.02;
+  double jumpCost = 60;            // a step to any frequency (re-tuning, the next pass): some six stretches of a clear tone; at 30 two keyed signals are hopped between (other Morse, 0 dB: 207 -> 92 wrong groups of 552 at 60, 69 at 100, where re-tuning's rise from 8 to 134)
   double slackHz = 4;             // steps always within reach, beyond the rate (the survey's frequency scatter)
   int smoothHalf = 2;             // stretches on each side of the track smoothing (a 30 Hz/s swing bends within 5 s)
   double smoothWeight = 400;      // the smoothing widens until its stretches weigh this much
   std::size_t heardSpan = 2;      // stretches within which a peak on the path must recur to count as heard
+  // Passes: a search of their own each, for their own speed.
+  double passGapSec = 45;         // strong stretches this far apart belong to two passes (frames are at most 90 s)
+  double passMarginSec = 90;      // listened to ahead of a pass's first dense strong stretches (more than a frame at 12 WPM)
+  std::size_t denseStrong = 3;    // that many strong stretches
+  std::size_t denseStretches = 10; // within this many make a dense run: a signal, not a stray noise peak
+  // Further tracks, for another keyed signal that may hide the beacon.
+  int extraTracks = 2;            // the beacon, another Morse signal, one more
+  double claimHz = 60;            // a track's peaks within this are its own (its keying's sidebands too)
+  double strongLevelDb = 15;      // a peak this far over the median is a signal: noise maxima of a third of a second reach 9 dB
+  double strongKeying = 1.3;      // and this keyed (noise measures 1 +- 0.5, a beacon at -6 dB about 2)
+  double extraWithinDb = 12;      // and at most this much weaker than a track before (the beacon up to 6 dB under another signal)
+  int minStrongStretches = 8;     // a further track is listened to only with this many such stretches
+  double spanMarginSec = 60;      // around them, for the whole of a frame at 12 WPM (70 s) to be heard
   // Baseband.
   double basebandHz = 450;        // the search's rate: 11 samples a dit at 40 WPM
-  int narrowFactor = 3;           // the narrow stage decimates by this, from a few times the baseband rate
+  int narrowFactor = 2;           // the narrow stage decimates by this, from twice the baseband rate (its filter is the long one)
   double basebandPassHz = 65;     // the tone's keying (a 40 WPM dit's sidebands) and the track's error
   double basebandStopHz = 95;     // a carrier or another signal 100 Hz off the tone is stopped (60 dB)
   int trackUpdate = 32;           // intermediate samples between updates of the mixing frequency

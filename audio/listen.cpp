@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "audio/baseband.h"
 #include "audio/beacon_search.h"
+#include "audio/frame_merge.h"
 #include "audio/front_end.h"
 #include "audio/front_end_settings.h"
 #include "audio/tone_track.h"
@@ -76,7 +80,7 @@ std::unique_ptr<Decimator<float>> FirstDecimator(const Chain& c, int rate) {
 
 // The first pass decimates the recording once, surveys the tone and keeps the
 // intermediate signal for the second.
-ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress, IntermediateStore& store) {
+TrackPlan FirstPass(SoundSource& source, const Chain& chain, Progress& progress, IntermediateStore& store) {
   auto decimator = FirstDecimator(chain, source.SampleRate());
   const FrontEndSettings settings;
   ToneSurvey survey(chain.intermediate, kToneLowHz, chain.highHz, settings);
@@ -97,7 +101,7 @@ ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
     progress.Report(0, kFirstPassShare, done);
   }
   survey.Finish();
-  return ToneTrack(survey.Blocks(), settings);
+  return PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate);
 }
 
 // The intermediate signal again for the second pass: read back from the
@@ -140,22 +144,70 @@ class Intermediate {
   std::vector<float> block_, decimated_;
 };
 
-void SecondPass(Intermediate& input, const Chain& chain, const ToneTrack& track, ToneBaseband& baseband,
-                BeaconSearch& search, Progress& progress) {
+// One track listened to over one span: its mix-down and its search.
+struct Listener {
+  Listener(const TrackPlan& plan, const ListenSpan& span, double rate)
+      : track(plan.tracks[span.track]),
+        index(span.track),
+        from(static_cast<int64_t>(span.fromSec * rate)),
+        to(static_cast<int64_t>(span.toSec * rate)),
+        baseband(rate, FrontEndSettings{}, from),
+        search(baseband.Rate()) {}
+  const ToneTrack& track;
+  std::size_t index;
+  int64_t from, to;  // intermediate samples; to is past the end for the whole recording
+  ToneBaseband baseband;
+  BeaconSearch search;
+};
+
+// The second pass mixes each span of each track down and searches it for
+// frames, then keeps the better of frames heard on two tracks at once.
+std::vector<TrackFrame> SecondPass(Intermediate& input, const Chain& chain, const TrackPlan& plan, Progress& progress,
+                                   double& wpm) {
+  std::vector<std::unique_ptr<Listener>> listeners;
+  for (const ListenSpan& span : plan.spans) listeners.push_back(std::make_unique<Listener>(plan, span, chain.intermediate));
+  // The last pass of the first track runs to the end, whatever the recording's length said.
+  std::size_t lastPass = 0;
+  for (std::size_t i = 0; i < plan.spans.size(); ++i)
+    if (plan.spans[i].track == 0) lastPass = i;
+  listeners[lastPass]->to = std::numeric_limits<int64_t>::max();
   std::vector<Complex> narrow;
   std::vector<uint8_t> heard;
-  int64_t done = 0;  // recording samples behind the intermediate ones
+  int64_t done = 0, at = 0;  // recording samples behind the intermediate ones; intermediate samples read
   std::size_t n = 0;
   while (const float* x = input.Next(n, done)) {
     if (n == 0) break;
-    narrow.clear();
-    heard.clear();
-    baseband.Process(x, n, track, narrow, heard);
-    search.Push(narrow.data(), heard.data(), narrow.size());
+    const int64_t end = at + static_cast<int64_t>(n);
+    for (auto& l : listeners) {
+      const int64_t from = std::max(at, l->from), to = std::min(end, l->to);
+      if (from >= to) continue;
+      narrow.clear();
+      heard.clear();
+      l->baseband.Process(x + (from - at), static_cast<std::size_t>(to - from), l->track, narrow, heard);
+      l->search.Push(narrow.data(), heard.data(), narrow.size());
+    }
+    at = end;
     progress.Report(kFirstPassShare, 99, done);
   }
-  search.Finish();
-  (void)chain;
+  std::vector<TrackFrame> frames;
+  std::size_t most = 0;
+  wpm = 0;
+  for (auto& l : listeners) {
+    l->search.Finish();
+    const double offset = static_cast<double>(l->from) / chain.intermediate;
+    for (HeardFrame f : l->search.Frames()) {
+      f.startSec += offset;
+      if (f.endSec > 0) f.endSec += offset;
+      frames.push_back({f, l->index});
+    }
+    if (l->search.Frames().size() > most) {
+      most = l->search.Frames().size();
+      wpm = l->search.Wpm();
+    }
+  }
+  // A frame is some 900 dit slots: its length at the speed heard, when the search does not tell its end.
+  const double lengthSec = wpm > 0 ? 900 * 1.2 / wpm : 60;
+  return MergeFrames(std::move(frames), lengthSec);
 }
 
 ListenResult Unreadable(const std::string& name, const std::string& why) {
@@ -170,27 +222,32 @@ ListenResult ListenThrough(SoundSource& source, const std::string& name, const L
   Progress progress(report, source.FramesHint());
   const Chain chain = ChainFor(source.SampleRate());
   IntermediateStore store(kStoreInMemory);
-  const ToneTrack track = FirstPass(source, chain, progress, store);
+  const auto began = std::chrono::steady_clock::now();
+  const TrackPlan plan = FirstPass(source, chain, progress, store);
   if (!source.Error().empty()) return Unreadable(name, source.Error());
   result.warnings = source.Warnings();
+  const auto surveyed = std::chrono::steady_clock::now();
   Intermediate input(store, source, chain);
   if (!input.Rewind()) return Unreadable(name, "the recording cannot be read a second time (it cannot seek)");
-  ToneBaseband baseband(chain.intermediate, FrontEndSettings{});
-  BeaconSearch search(baseband.Rate());
-  SecondPass(input, chain, track, baseband, search, progress);
+  double wpm = 0;
+  const std::vector<TrackFrame> frames = SecondPass(input, chain, plan, progress, wpm);
   if (!source.Error().empty()) return Unreadable(name, source.Error());  // read anew from the file
-  const auto& frames = search.Frames();
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) {
+    const auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
+    std::fprintf(stderr, "first pass %.2f s, second pass %.2f s\n", seconds(surveyed - began),
+                 seconds(std::chrono::steady_clock::now() - surveyed));
+  }
   double snr = 0;
-  for (const HeardFrame& f : frames) {
-    result.text += f.line + "\r\n";
-    result.summary.undecided += f.undecided;
-    snr += f.snrDb / static_cast<double>(frames.size());
+  for (const TrackFrame& f : frames) {
+    result.text += f.frame.line + "\r\n";
+    result.summary.undecided += f.frame.undecided;
+    snr += f.frame.snrDb / static_cast<double>(frames.size());
   }
   result.summary.frames = static_cast<int>(frames.size());
   if (!frames.empty()) {
-    result.summary.toneStartHz = track.At(frames.front().startSec);
-    result.summary.toneEndHz = track.At(frames.back().startSec);
-    result.summary.wpm = search.Wpm();
+    result.summary.toneStartHz = plan.tracks[frames.front().track].At(frames.front().frame.startSec);
+    result.summary.toneEndHz = plan.tracks[frames.back().track].At(frames.back().frame.startSec);
+    result.summary.wpm = wpm;
     result.summary.snrDb = snr;
   }
   if (report) report(100);

@@ -10,7 +10,9 @@
 namespace mrv::audio {
 namespace {
 
-constexpr int16_t kJump = std::numeric_limits<int16_t>::max();
+// One byte a state and stretch: the path's steps reach at most 12 grid steps
+// either way, and the largest value marks a jump.
+constexpr int8_t kJump = std::numeric_limits<int8_t>::max();
 
 // How much of a peak's level counts as evidence: nothing for a steady line
 // (a carrier, hum), all of it for a keyed one or one that noise alone made.
@@ -37,7 +39,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
               const std::vector<std::vector<bool>>* taken) {
   const std::size_t n = blocks.size();
   std::vector<double> score(bins, 0), next(bins), gain(bins), cost;
-  std::vector<int16_t> from(n * bins, 0);
+  std::vector<int8_t> from(n * bins, 0);
   std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
   const auto bin = [&](double hz) {
     return std::min(bins - 1, static_cast<std::size_t>(std::max(0L, std::lround((hz - lowHz) / s.gridHz))));
@@ -54,25 +56,26 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
       continue;
     }
     const double dt = std::max(1e-3, blocks[i].timeSec - blocks[i - 1].timeSec);
-    const int reach = static_cast<int>(std::clamp(std::floor((s.maxRateHzPerSec * dt + s.slackHz) / s.gridHz), 1.0, 2000.0));
+    const int reach = static_cast<int>(std::clamp(std::floor((s.maxRateHzPerSec * dt + s.slackHz) / s.gridHz), 1.0, 100.0));
     cost.assign(static_cast<std::size_t>(2 * reach + 1), 0);
     for (int k = -reach; k <= reach; ++k) {
       const double rate = std::max(0.0, std::abs(k) * s.gridHz - s.slackHz) / dt;
-      cost[static_cast<std::size_t>(k + reach)] = s.rateCostPerHz * std::max(0.0, rate - s.freeRateHzPerSec);
+      const double over = std::max(0.0, rate - s.freeRateHzPerSec);
+      cost[static_cast<std::size_t>(k + reach)] = s.rateCost * over * over;
     }
     const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
     jumpFrom[i] = best;
     const double jump = score[best] - s.jumpCost;
-    int16_t* back = from.data() + i * bins;
+    int8_t* back = from.data() + i * bins;
     for (std::size_t b = 0; b < bins; ++b) {
       double top = score[b];  // staying wins ties
-      int16_t d = 0;
+      int8_t d = 0;
       const int lo = -std::min<int>(reach, static_cast<int>(b)), hi = std::min<int>(reach, static_cast<int>(bins - 1 - b));
       for (int k = lo; k <= hi; ++k) {
         const double v = score[b + static_cast<std::size_t>(k)] - cost[static_cast<std::size_t>(k + reach)];
         if (v > top) {
           top = v;
-          d = static_cast<int16_t>(k);
+          d = static_cast<int8_t>(k);
         }
       }
       if (jump > top) {
@@ -90,7 +93,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
   std::size_t b = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
   for (std::size_t i = n; i-- > 0;) {
     path.hz[i] = lowHz + static_cast<double>(b) * s.gridHz;
-    const int16_t d = from[i * bins + b];
+    const int8_t d = from[i * bins + b];
     if (d == kJump) {
       b = jumpFrom[i];
       path.jumpAfter[i - 1] = true;
@@ -127,6 +130,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   // hear the tone are seldom next to each other.
   std::vector<double> hz(path.hz), weight(n, 0);
   heard_.assign(n, false);
+  strong_.assign(n, false);
+  level_.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const TonePeak* on = nullptr;
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
@@ -136,6 +141,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     }
     if (on == nullptr) continue;
     heard_[i] = true;
+    strong_[i] = on->level >= s.strongLevelDb && on->keyed >= s.strongKeying;
+    level_[i] = on->level;
     hz[i] = on->hz;
     evidence_ += Gain(*on, s);
     const double over = std::max(0.0, on->level - 6.0) * KeyingWeight(*on, s);
@@ -217,6 +224,104 @@ void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std:
       if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken[i][k] = true;
     }
   }
+}
+
+namespace {
+
+// The first track is listened to pass by pass, each pass with a search of its
+// own (its own speed). Two passes are told apart by a gap of passGapSec or
+// more between dense runs of strong keyed stretches; the recording is cut at
+// the track's jump in the gap (the next pass's tone), or mid-way. Before the first dense
+// run of strong stretches, from passMarginSec ahead of it, nothing is
+// listened to: minutes of noise there would only blur the speed. A track that
+// never hears a strong signal often is listened to throughout.
+std::vector<ListenSpan> PassSpans(const ToneTrack& track, const FrontEndSettings& s, double endSec) {
+  const std::size_t n = track.Stretches();
+  std::vector<std::size_t> strong;
+  for (std::size_t i = 0; i < n; ++i)
+    if (track.StrongAt(i)) strong.push_back(i);
+  std::size_t dense = strong.size();
+  for (std::size_t k = 0; k + s.denseStrong - 1 < strong.size(); ++k) {
+    if (strong[k + s.denseStrong - 1] - strong[k] < s.denseStretches) {
+      dense = k;
+      break;
+    }
+  }
+  if (dense == strong.size()) return {{0, 0, endSec}};
+  std::vector<ListenSpan> spans{{0, std::max(0.0, track.TimeOf(strong[dense]) - s.passMarginSec), endSec}};
+  // Strong stretch k ends a dense run (looking back) or begins one (looking ahead).
+  const auto denseAt = [&](std::size_t k, bool ahead) {
+    if (ahead) return k + s.denseStrong - 1 < strong.size() && strong[k + s.denseStrong - 1] - strong[k] < s.denseStretches;
+    return k + 1 >= s.denseStrong && strong[k] - strong[k + 1 - s.denseStrong] < s.denseStretches;
+  };
+  for (std::size_t k = dense + 1; k < strong.size(); ++k) {
+    const std::size_t a = strong[k - 1], b = strong[k];
+    if (track.TimeOf(b) - track.TimeOf(a) < s.passGapSec || !denseAt(k - 1, false) || !denseAt(k, true)) continue;
+    // Cut at the jump in the gap, or mid-way.
+    double cut = 0.5 * (track.TimeOf(a) + track.TimeOf(b));
+    for (std::size_t i = a; i < b; ++i) {
+      if (track.JumpAfter(i)) {
+        cut = 0.5 * (track.TimeOf(i) + track.TimeOf(i + 1));
+        break;
+      }
+    }
+    spans.back().toSec = cut;
+    spans.push_back({0, cut, endSec});
+  }
+  return spans;
+}
+
+}  // namespace
+
+TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double endSec) {
+  TrackPlan plan;
+  plan.tracks.emplace_back(blocks, s);
+  plan.spans = PassSpans(plan.tracks.front(), s, endSec);
+  std::vector<std::vector<bool>> taken(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) taken[i].assign(blocks[i].peaks.size(), false);
+  for (int extra = 0; extra < s.extraTracks; ++extra) {
+    plan.tracks.back().Claim(blocks, s.claimHz, taken);
+    // Too few strong keyed peaks are left for a track of its own to hear: none is searched.
+    int left = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+        const TonePeak& p = blocks[i].peaks[k];
+        if (!taken[i][k] && p.level >= s.strongLevelDb && p.keyed >= s.strongKeying) ++left;
+      }
+    }
+    if (left < s.minStrongStretches) break;
+    ToneTrack next(blocks, s, &taken);
+    const std::size_t index = plan.tracks.size();
+    // Where it hears a strong signal of its own, apart from every track before.
+    std::vector<ListenSpan> spans;
+    int strong = 0;
+    for (std::size_t i = 0; i < next.Stretches(); ++i) {
+      if (!next.StrongAt(i)) continue;
+      // Apart from every track before, and not far weaker than one heard
+      // there (a strong signal's keying sidebands reach beyond claimHz).
+      bool apart = true;
+      for (const ToneTrack& before : plan.tracks) {
+        apart = apart && std::abs(before.HzOf(i) - next.HzOf(i)) > s.claimHz &&
+                next.LevelAt(i) >= before.LevelAt(i) - s.extraWithinDb;
+      }
+      if (!apart) continue;
+      ++strong;
+      const double from = std::max(0.0, next.TimeOf(i) - s.spanMarginSec), to = std::min(endSec, next.TimeOf(i) + s.spanMarginSec);
+      if (!spans.empty() && from <= spans.back().toSec) {
+        spans.back().toSec = to;
+      } else {
+        spans.push_back({index, from, to});
+      }
+    }
+    if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) {
+      std::fprintf(stderr, "track %zu: evidence %.0f (first %.0f), %d strong stretches apart, at %.0f Hz mid-way\n", index,
+                   next.Evidence(), plan.tracks.front().Evidence(), strong, next.HzOf(next.Stretches() / 2));
+    }
+    if (strong < s.minStrongStretches) break;
+    plan.tracks.push_back(std::move(next));
+    plan.spans.insert(plan.spans.end(), spans.begin(), spans.end());
+  }
+  return plan;
 }
 
 double ToneTrack::At(double timeSec) const {

@@ -30,14 +30,37 @@ class ToneTrack {
   double HzOf(std::size_t i) const { return hz_[i]; }
   // The stretch heard a keyed peak on the track.
   bool HeardAt(std::size_t i) const { return heard_[i]; }
+  // And that peak stood out clearly, well keyed: a signal, not noise.
+  bool StrongAt(std::size_t i) const { return strong_[i]; }
+  // The track jumps between this stretch and the next.
+  bool JumpAfter(std::size_t i) const { return jumpAfter_[i]; }
+  // The level of the peak heard on the track (dB over the stretch's median), 0 when none.
+  double LevelAt(std::size_t i) const { return level_[i]; }
   // The peaks of the blocks that lie on this track where it is heard, within
   // claimHz: marked in taken (one flag a peak) for the search of another track.
   void Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const;
 
  private:
-  std::vector<double> time_, hz_;
-  std::vector<bool> heard_, jumpAfter_;
+  std::vector<double> time_, hz_, level_;
+  std::vector<bool> heard_, strong_, jumpAfter_;
   double meanLevel_ = 0, evidence_ = 0;
 };
+
+// A stretch of time in which a track is listened to.
+struct ListenSpan {
+  std::size_t track = 0;
+  double fromSec = 0, toSec = 0;
+};
+
+// The tracks to listen to: the best one over the whole recording, and up to
+// extraTracks more, each found with the peaks near those before it taken,
+// listened to only around where it hears a strong keyed signal apart from
+// them (another Morse signal there may hide the beacon from the first track;
+// the frames' fit decides between them).
+struct TrackPlan {
+  std::vector<ToneTrack> tracks;
+  std::vector<ListenSpan> spans;
+};
+TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec);
 
 }  // namespace mrv::audio

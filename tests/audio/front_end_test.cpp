@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/baseband.h"
+#include "audio/frame_merge.h"
 #include "audio/front_end.h"
 
 namespace mrv::audio {
@@ -108,7 +109,7 @@ TEST(KeyingMeter, KeyedToneStandsAboveNoiseAndASteadyLineBelow) {
     steady[i] = static_cast<float>(0.7 * tone + n);
     noise[i] = static_cast<float>(n);
   }
-  KeyingMeter meter(rate, 200, 3000, 0.04);
+  KeyingMeter meter(rate, 200, 3000, 0.04, 0.08);
   meter.Measure(keyed.data(), keyed.size());
   const float k = meter.At(1000);
   meter.Measure(steady.data(), steady.size());
@@ -118,6 +119,33 @@ TEST(KeyingMeter, KeyedToneStandsAboveNoiseAndASteadyLineBelow) {
   EXPECT_GT(k, 2.0f);
   EXPECT_LT(s, 0.2f);
   EXPECT_NEAR(n, 1.0f, 0.35f);
+}
+
+// Frames heard on several tracks: where two overlap the better fit stays
+// (the first track's on a tie), frames apart all stay, in time order, and a
+// frame without a known end is taken to last its usual length.
+TEST(MergeFrames, KeepsTheBetterOfOverlappingFramesAndAllOthers) {
+  const auto frame = [](const char* line, double start, double end, double score, std::size_t track) {
+    TrackFrame f;
+    f.frame.line = line;
+    f.frame.startSec = start;
+    f.frame.endSec = end;
+    f.frame.score = score;
+    f.track = track;
+    return f;
+  };
+  const std::vector<TrackFrame> heard = {
+      frame("B1", 100, 140, 50, 0),  // another signal read as a frame on the first track
+      frame("A1", 95, 135, 80, 1),   // the beacon on the second, overlapping it
+      frame("A2", 136, 176, 70, 1),  // back to back with A1: no overlap
+      frame("C1", 200, 240, 30, 0),  // the same frame on both tracks, equal fit
+      frame("C1'", 201, 241, 30, 1),
+      frame("D1", 300, 0, 20, 2),    // its end unknown: 40 s long
+      frame("D2", 330, 370, 10, 0),  // overlaps D1 so taken
+  };
+  std::vector<std::string> kept;
+  for (const TrackFrame& f : MergeFrames(heard, 40)) kept.push_back(f.frame.line);
+  EXPECT_EQ(kept, (std::vector<std::string>{"A1", "A2", "C1", "D1"}));
 }
 
 }  // namespace

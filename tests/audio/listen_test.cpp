@@ -276,6 +276,16 @@ const ReceiverCase kReceiverCases[] = {
      [](BeaconParams& p, synth::Interference&) {
        p.toneSteps = {{12, 250}, {46, -320}};
      }},
+    // Another Morse signal 3 dB stronger and 250 Hz below, with its own text
+    // and speed: keyed as the beacon is, it takes the first track, and only
+    // a second track and the frames' fit find the beacon.
+    {"AnotherMorseSignalStrongerNearby", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       in.morseHz = p.toneHz - 250;
+       in.morseDb = 3;
+       in.morseWpm = 26;
+       in.morseText = {"CQ CQ DE JA1ABC JA1ABC K", "UR RST 599 599 OP TARO QTH TOKYO BK", "TNX FER QSO 73 DE JA1ABC SK"};
+     }},
     // An S-shaped swing of 200 Hz whose steepest part runs at 30 Hz/s.
     {"DopplerSwingAt30HzPerSecond", {1, 2},
      [](BeaconParams& p, synth::Interference&) {
@@ -311,6 +321,47 @@ TEST_P(ReceiverRecording, GivesExactlyItsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Impairments, ReceiverRecording, testing::ValuesIn(kReceiverCases),
                          [](const testing::TestParamInfo<ReceiverCase>& info) { return std::string(info.param.name); });
+
+// A recording of more than one pass, or of a pass after minutes of noise:
+// each pass is found with its own tone and speed, and the noise before the
+// first neither pulls the track astray nor blurs the speed.
+TEST(ReceiverRecording, PassesAfterNoiseEachGiveTheirFrames) {
+  struct Pass {
+    double wpm, toneHz, leadSec;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Pass> passes;
+  };
+  const Case cases[] = {
+      {"two passes 70 s apart", {{20, 900, 2}, {28, 1400, 70}}},
+      {"three minutes of noise first", {{25, 1200, 180}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    std::vector<std::string> lines;
+    std::vector<float> audio;
+    for (std::size_t k = 0; k < c.passes.size(); ++k) {
+      BeaconParams p;
+      p.wpm = c.passes[k].wpm;
+      p.toneHz = c.passes[k].toneHz;
+      p.leadSec = c.passes[k].leadSec;
+      p.sampleRate = 8000;
+      p.snrDb = -3;
+      p.seed = 40 + k;
+      const std::vector<std::string> frames = synth::RandomFrames(1, p.seed);
+      const std::vector<float> pass = synth::RenderBeacon(frames, p);
+      lines.insert(lines.end(), frames.begin(), frames.end());
+      audio.insert(audio.end(), pass.begin(), pass.end());
+    }
+    const std::string path = dir.File("passes.wav");
+    ASSERT_TRUE(synth::WriteAudioFile(path, audio, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const ListenResult result = ListenFile(path);
+    ASSERT_TRUE(result.readable) << result.error;
+    EXPECT_EQ(result.text, Text(lines));
+  }
+}
 
 // What is keyed but is not the beacon, or is not keyed at all, gives no frame:
 // a carrier, hum with its harmonics (and the same clipped), another Morse
