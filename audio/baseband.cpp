@@ -19,15 +19,40 @@ void SilenceRuns::Push(const float* x, std::size_t n) {
     pushed_ += static_cast<int64_t>(at - i);
     i = at;
     if (i == n) break;
-    if (pushed_ - openStart_ >= minRun_) runs_.emplace_back(openStart_, pushed_);
+    Closed(openStart_, pushed_);
     openStart_ = -1;
   }
+}
+
+bool SilenceRuns::QuietBefore(int64_t begin) const {
+  if (quietWindow_ <= 0) return false;
+  const double decay = std::exp(-static_cast<double>(begin - quietAt_) / quietWindow_);
+  const double weight = weight_ * decay + (1 - decay);
+  return weight > 0 && quiet_ * decay / weight >= quietShare_;
+}
+
+void SilenceRuns::Closed(int64_t begin, int64_t end) {
+  const int64_t length = end - begin;
+  if (length < quietRun_) return;
+  if (length >= minRun_ && !QuietBefore(begin)) runs_.emplace_back(begin, end);
+  if (quietWindow_ <= 0 || length > longestKeyUp_) return;
+  // The shares over the samples before the run and the run's own, each
+  // weighed down with its age; a run longer than any key-up of a frame
+  // counts neither way (a pause between frames, or a dropout).
+  const auto add = [&](double samples, double quiet) {
+    const double decay = std::exp(-samples / quietWindow_);
+    quiet_ = quiet_ * decay + quiet * (1 - decay);
+    weight_ = weight_ * decay + (1 - decay);
+  };
+  add(static_cast<double>(begin - quietAt_), 0);
+  add(static_cast<double>(length), 1);
+  quietAt_ = end;
 }
 
 bool SilenceRuns::Silent(int64_t i) {
   while (!runs_.empty() && runs_.front().second <= i) runs_.pop_front();
   if (!runs_.empty() && runs_.front().first <= i) return true;
-  return openStart_ >= 0 && openStart_ <= i && pushed_ - openStart_ >= minRun_;
+  return openStart_ >= 0 && openStart_ <= i && pushed_ - openStart_ >= minRun_ && !QuietBefore(openStart_);
 }
 
 namespace {
@@ -50,7 +75,9 @@ ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s, i
       wide_(wideFactor_, intermediateRate, s.basebandStopHz,
             intermediateRate / wideFactor_ - s.basebandStopHz, 40),
       narrow_(narrowFactor_, intermediateRate / wideFactor_, s.basebandPassHz, s.basebandStopHz),
-      silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel),
+      silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel,
+               s.quietSec * intermediateRate, static_cast<std::size_t>(s.quietRun), s.quietShare,
+               static_cast<std::size_t>(s.longestKeyUpSec * intermediateRate)),
       start_(start) {
   const double wideRate = intermediateRate / wideFactor_;
   rate_ = wideRate / narrowFactor_;

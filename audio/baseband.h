@@ -17,18 +17,34 @@
 namespace mrv::audio {
 
 // Runs of digital silence in a stream: samples of magnitude at most silenceLevel
-// for at least minRun samples on end.
+// for at least minRun samples on end, where the stream's own quiet is not
+// digital silence: before such a run, runs of quietRun to longestKeyUp such
+// samples (the length of a key-up) fill less than quietShare of the stream,
+// the samples weighed down with their age over quietWindow samples. A
+// quietWindow of 0 takes every run for silence.
 class SilenceRuns {
  public:
-  SilenceRuns(std::size_t minRun, float silenceLevel) : minRun_(static_cast<int64_t>(minRun)), level_(silenceLevel) {}
+  SilenceRuns(std::size_t minRun, float silenceLevel, double quietWindow = 0, std::size_t quietRun = 8,
+              double quietShare = 0.2, std::size_t longestKeyUp = 0)
+      : minRun_(static_cast<int64_t>(minRun)),
+        quietRun_(static_cast<int64_t>(quietRun)),
+        longestKeyUp_(longestKeyUp > 0 ? static_cast<int64_t>(longestKeyUp) : static_cast<int64_t>(quietWindow)),
+        level_(silenceLevel),
+        quietWindow_(quietWindow),
+        quietShare_(quietShare) {}
   void Push(const float* x, std::size_t n);
   // Whether sample i (no earlier than one asked before, and at least minRun
   // samples behind those pushed) lies in such a run.
   bool Silent(int64_t i);
 
  private:
-  int64_t minRun_;
+  void Closed(int64_t begin, int64_t end);  // a run of quiet samples [begin, end) has ended
+  bool QuietBefore(int64_t begin) const;    // the stream's own quiet is digital silence up to begin
+  int64_t minRun_, quietRun_, longestKeyUp_;
   float level_;
+  double quietWindow_, quietShare_;
+  double quiet_ = 0, weight_ = 0;  // weighed samples in key-up runs, and of all, up to quietAt_
+  int64_t quietAt_ = 0;
   int64_t pushed_ = 0, openStart_ = -1;  // the run still going on, -1 when none
   std::deque<std::pair<int64_t, int64_t>> runs_;  // closed runs long enough, [begin, end)
 };

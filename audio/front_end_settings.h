@@ -59,6 +59,20 @@ struct FrontEndSettings {
   // not heard (a dropout), shorter ones are zero crossings of a quiet signal.
   double silenceRunSec = 0.02;
   float silenceLevel = 1e-9f;
+  // Unless the recording's own quiet is digital silence: where its noise lies
+  // under half a quantisation step (a recording without noise, or gated),
+  // every key-up is a run of zeros and is heard as key-up. Such quiet shows
+  // as runs of zeros as long as a key-up (quietRun samples up to a word space
+  // at 8 WPM, 1.05 s) filling at least quietShare of the recording over the
+  // last quietSec. Noise of a step or more leaves a run of 8 zeros once in
+  // thousands of samples (0.38^8); noise under half a step, the only noise
+  // that leaves runs of silenceRunSec, fills most of the key-up (a third or
+  // more of a frame) with such runs; a dropout (0.3 s to seconds) fills
+  // less than a fifth of the window.
+  int quietRun = 8;
+  double quietShare = 0.2;
+  double longestKeyUpSec = 1.2;
+  double quietSec = 10;           // a few frames' worth of characters
 };
 
 }  // namespace mrv::audio

@@ -90,6 +90,58 @@ TEST(SilenceRuns, FindsLongRunsOfZerosOnly) {
   }
 }
 
+// Keying at 8 kHz (60 ms on, 60 ms off, a 800 Hz tone) quantised to 16 bits
+// with noise of noiseSteps quantisation steps, then a dropout of exact zeros
+// in the middle of a key-down stretch: what is taken for silence. Noise of a
+// few steps never leaves a run of zeros, so the dropout alone is silence;
+// where the noise lies under half a step, every key-up is a run of zeros and
+// is heard, and a dropout there cannot be told from key-up. (Taken for
+// silence, a key-up between two dits tells nothing, and the back end reads
+// "6", -...., as well as "C", -.-.)
+struct QuietCase {
+  const char* name;
+  double noiseSteps;
+  bool dropoutSilent;
+};
+
+class KeyedSilence : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(KeyedSilence, IsHeardWhereTheRecordingsOwnQuietIsZeros) {
+  const QuietCase& c = GetParam();
+  const double rate = 8000, step = 1.0 / 32768;
+  const std::size_t keyed = 20 * 8000, dropoutFrom = keyed + 100, dropoutTo = keyed + 4100;
+  std::vector<float> x(keyed + 8000);
+  uint32_t state = 99;
+  const auto gauss = [&] {
+    double sum = 0;
+    for (int i = 0; i < 12; ++i) sum += ((state = state * 1664525u + 1013904223u) >> 8) / 16777216.0;
+    return sum - 6;
+  };
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const bool on = i >= keyed || (i / 480) % 2 == 0;
+    const double tone = on ? 0.5 * std::sin(2 * M_PI * 800 * static_cast<double>(i) / rate) : 0;
+    x[i] = static_cast<float>(std::round((tone + c.noiseSteps * step * gauss()) / step) * step);
+  }
+  std::fill(x.begin() + dropoutFrom, x.begin() + dropoutTo, 0.0f);
+  SilenceRuns runs(160, 1e-9f, 10 * rate);
+  runs.Push(x.data(), x.size());
+  std::size_t keyUpSilent = 0, dropoutSilent = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const bool silent = runs.Silent(static_cast<int64_t>(i));
+    if (i >= dropoutFrom && i < dropoutTo) dropoutSilent += silent;
+    // The first key-up has nothing before it to tell the quiet by; a zero
+    // sample of the noise may lengthen the dropout by one.
+    else if (i >= 8000 && (i + 1 < dropoutFrom || i > dropoutTo)) keyUpSilent += silent;
+  }
+  EXPECT_EQ(keyUpSilent, 0u);
+  EXPECT_EQ(dropoutSilent, c.dropoutSilent ? dropoutTo - dropoutFrom : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, KeyedSilence,
+                         testing::Values(QuietCase{"ThreeSteps", 3, true}, QuietCase{"AFifthOfAStep", 0.2, false},
+                                         QuietCase{"None", 0, false}),
+                         [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
+
 // The keying measure tells a keyed tone from a steady line of the same power
 // and from noise alone, at the tone's frequency.
 TEST(KeyingMeter, KeyedToneStandsAboveNoiseAndASteadyLineBelow) {

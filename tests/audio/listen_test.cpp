@@ -103,6 +103,41 @@ TEST(CleanRecording, At48kHzGivesEveryFrameAndAHighSnr) {
   EXPECT_GE(result.summary.snrDb, 35);
 }
 
+// A recording whose noise lies under the quantisation step holds exact zeros
+// in every key-up of a dit or more: that is key-up heard, not a dropout. Taken
+// for a dropout, an element gap between two dits tells nothing and "6"
+// (-....) reads as well as "C" (-.-.).
+struct QuietCase {
+  const char* name;
+  double snrDb;  // 200: no noise at all; 100: a stray step now and then
+  int format;
+  double wpm;
+};
+
+class DigitallyQuietRecording : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(DigitallyQuietRecording, HearsItsKeyUpAndGivesExactlyItsFrames) {
+  const QuietCase& c = GetParam();
+  test::TempDir dir;
+  BeaconParams p = test::CleanBeacon();
+  p.snrDb = c.snrDb;
+  p.wpm = c.wpm;
+  p.seed = 11;
+  const Recording r = Render(dir, 2, p, c.format);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+  EXPECT_EQ(result.summary.undecided, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DigitallyQuietRecording,
+    testing::Values(QuietCase{"StraySteps16Bit20Wpm", 104, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20},
+                    QuietCase{"StraySteps16Bit30Wpm", 100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 30},
+                    QuietCase{"StraySteps16Bit12Wpm", 102, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 12},
+                    QuietCase{"StraySteps8Bit25Wpm", 55, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 25}),
+    [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
+
 TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames) {
   test::TempDir dir;
   BeaconParams p;
