@@ -21,6 +21,19 @@ struct FrontEndSettings {
   double keyingHopSec = 0.08;     // one such spectrum every 80 ms: half of the time seen is enough to tell keying, at half the cost
   double steadyKeying = 0.25;     // a carrier or hum line 10 dB over the noise measures about 0.1
   double fullKeying = 0.75;       // noise measures 1 (a weak keyed tone barely more), so it keeps its weight
+  // Mains hum: steady lines this far over the median (a harmonic of hum)
+  // seen in this share of the stretches; at least mainsMinLines of them on
+  // the harmonics (within mainsToleranceHz) of one fundamental in the mains
+  // range (50 or 60 Hz, a sample clock off by a percent at most) are hum.
+  double lineLevelDb = 10;
+  double lineShare = 0.3;
+  int mainsMinLines = 4;
+  double mainsToleranceHz = 0.4;
+  double mainsLowHz = 48, mainsHighHz = 62;
+  // Each harmonic near the tone is taken out of the baseband by following
+  // its amplitude over this long (narrower than the tone's keying, which is
+  // left alone, wider than the drift of the mains frequency).
+  double humNotchSec = 1;
   // Tone track.
   double gridHz = 3;              // frequency step of the track's search (the survey's bins are 2.9 Hz at 1/3 s)
   double noisePeakDb = 9;         // about where the strongest noise maxima of a short spectrum reach over its median
