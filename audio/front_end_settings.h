@@ -44,7 +44,12 @@ struct FrontEndSettings {
   // 30 Hz/s swing costs some 15 a stretch, sliding over 300 Hz instead of
   // jumping costs more than the jump.
   double rateCost = 0.02;
-  double jumpCost = 60;            // a step to any frequency (re-tuning, the next pass): some six stretches of a clear tone; at 30 two keyed signals are hopped between (other Morse, 0 dB: 207 -> 92 wrong groups of 552 at 60, 69 at 100, where re-tuning's rise from 8 to 134)
+  // A step to any frequency (re-tuning, the next pass): some five stretches of
+  // a clear tone. Cheaper, the track hops between two keyed signals; dearer,
+  // it is late to follow a re-tuning (seeds 1000-1011, wrong groups, 30/45/60:
+  // other Morse 0 dB 186/140/94 and -6 dB 171/125/125 of 552, re-tuning -6 dB
+  // 14/34/70 of 828).
+  double jumpCost = 45;
   double slackHz = 4;             // steps always within reach, beyond the rate (the survey's frequency scatter)
   int smoothHalf = 2;             // stretches on each side of the track smoothing (a 30 Hz/s swing bends within 5 s)
   double smoothWeight = 400;      // the smoothing widens until its stretches weigh this much
