@@ -49,10 +49,47 @@ class SilenceRuns {
   std::deque<std::pair<int64_t, int64_t>> runs_;  // closed runs long enough, [begin, end)
 };
 
+// Takes the harmonics of mains hum out of a baseband mixed down along a
+// track: each one near the tone is a steady complex exponential there, whose
+// amplitude is followed by a slow average and subtracted (a notch a fraction
+// of a Hz wide, which the tone's keying passes).
+class HumCanceller {
+ public:
+  // Only the harmonics marked in `which` (by order) are taken out: those that
+  // stood as steady lines. Where clipping lets the tone's keying move a
+  // harmonic, it is no steady line, and following it would only add noise.
+  HumCanceller(double mainsHz, const std::vector<bool>& which, double rate, double reachHz, double averageSec);
+  bool Active() const { return mainsHz_ > 0; }
+  // One baseband sample mixed down from mixHz.
+  Complex Cancel(Complex y, double mixHz);
+
+ private:
+  // Its frequency is followed too: the fundamental is known to a thousandth
+  // of a Hz or so, which a high harmonic multiplies. Means over blocks of the
+  // averaging time's quarter turn as far as the frequency is off.
+  struct Harmonic {
+    Complex amplitude{0, 0};
+    double phase = 0;    // turns
+    double offsetHz = 0; // its frequency off k times the fundamental
+    Complex blockSum{0, 0}, lastBlock{0, 0};
+    int blockCount = 0;
+    bool near = false;
+  };
+  double mainsHz_;
+  std::vector<bool> which_;
+  double rate_, reachHz_, alpha_;
+  int block_;
+  long nearOrders_ = 2;
+  bool Followed(long k) const;
+  std::vector<Harmonic> harmonics_;  // harmonics_[k] for the k-th harmonic
+};
+
 class ToneBaseband {
  public:
   // From intermediate sample `start` on (the first one Process is given).
-  ToneBaseband(double intermediateRate, const FrontEndSettings& settings, int64_t start = 0);
+  // mainsHz: the hum to take out (0: none).
+  ToneBaseband(double intermediateRate, const FrontEndSettings& settings, int64_t start = 0, double mainsHz = 0,
+               const std::vector<bool>& harmonics = {});
   double Rate() const { return rate_; }
   // Mixes the next n intermediate samples down along the track; appends the
   // baseband samples they complete and one heard flag each.
@@ -66,6 +103,8 @@ class ToneBaseband {
   ToneMixer mixer_;
   Decimator<Complex> wide_, narrow_;
   SilenceRuns silence_;
+  HumCanceller hum_;
+  int64_t wideEmitted_ = 0;  // samples out of the wide stage
   double delay_ = 0;    // intermediate samples from a baseband sample's input window start to its centre
   int64_t start_ = 0;   // the intermediate sample of the first one given
   int64_t at_ = 0;      // intermediate samples mixed

@@ -254,6 +254,64 @@ void ToneSurvey::Process(const float* x, std::size_t n) {
 void ToneSurvey::Finish() {
   if (pending_.size() >= hop_) Analyse(0, false);
   pending_.clear();
+  FindMains();
+}
+
+// The steady lines found in enough stretches, each at its mean frequency;
+// then the fundamental whose harmonics most of them are, refined by least
+// squares over them (a harmonic of order 40 gives it to a fortieth).
+void ToneSurvey::FindMains() {
+  const double need = settings_.lineShare * static_cast<double>(blocks_.size());
+  // Neighbouring whole Hz are one line (its frequency scatters across them).
+  std::vector<double> lines;
+  for (std::size_t k = 0; k < lines_.size();) {
+    if (lines_[k].second == 0) {
+      ++k;
+      continue;
+    }
+    double sum = 0;
+    int count = 0;
+    for (; k < lines_.size() && lines_[k].second > 0; ++k) sum += lines_[k].first, count += lines_[k].second;
+    if (count >= need && count >= 2) lines.push_back(sum / count);
+  }
+  if (static_cast<int>(lines.size()) < settings_.mainsMinLines) return;
+  const auto harmonics = [&](double f0, double& refined, double tolerance) {
+    int fit = 0;
+    double skh = 0, skk = 0;
+    for (double hz : lines) {
+      const double k = std::round(hz / f0);
+      if (k >= 1 && std::abs(hz - k * f0) <= tolerance) {
+        ++fit;
+        skh += k * hz;
+        skk += k * k;
+      }
+    }
+    refined = skk > 0 ? skh / skk : f0;
+    return fit;
+  };
+  int best = 0;
+  double bestHz = 0;
+  for (double f0 = settings_.mainsLowHz; f0 <= settings_.mainsHighHz; f0 += 0.01) {
+    double refined = 0;
+    const int fit = harmonics(f0, refined, settings_.mainsToleranceHz);
+    if (fit > best) best = fit, bestHz = refined;
+  }
+  if (best < settings_.mainsMinLines) return;
+  // Refined again with the tolerance narrowed, so that a line near a
+  // harmonic but not on it (the tone, another signal) leaves the fit.
+  double refined = bestHz;
+  for (double tolerance = settings_.mainsToleranceHz / 2; tolerance >= 0.05; tolerance /= 2) {
+    double next = refined;
+    if (harmonics(refined, next, tolerance) < settings_.mainsMinLines) break;
+    refined = next;
+  }
+  mainsHz_ = refined;
+  for (double hz : lines) {
+    const double k = std::round(hz / mainsHz_);
+    if (k < 1 || std::abs(hz - k * mainsHz_) > settings_.mainsToleranceHz / 2) continue;
+    if (mainsHarmonics_.size() <= static_cast<std::size_t>(k)) mainsHarmonics_.resize(static_cast<std::size_t>(k) + 1, false);
+    mainsHarmonics_[static_cast<std::size_t>(k)] = true;
+  }
 }
 
 // The spectra of the middle of the one or two hops from pending_[at] on.
@@ -292,8 +350,25 @@ void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart, cons
   ToneBlock block;
   block.timeSec = (static_cast<double>(hopStart) + static_cast<double>(start) + static_cast<double>(size_) / 2) / rate_;
   std::vector<std::pair<float, std::size_t>> maxima;
+  const float lineFloor = static_cast<float>(median * std::pow(10.0, settings_.lineLevelDb / 10));
+  const double binHz = rate_ / static_cast<double>(size_);
+  const auto interpolated = [&](std::size_t k) {
+    const double a = std::log(power[k - 1]), b = std::log(power[k]), c = std::log(power[k + 1]);
+    const double d = a - 2 * b + c;
+    const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+    return (static_cast<double>(k) + offset) * binHz;
+  };
   for (std::size_t k = lowBin_; k <= highBin_; ++k) {
-    if (power[k] > power[k - 1] && power[k] >= power[k + 1]) maxima.emplace_back(power[k], k);
+    if (!(power[k] > power[k - 1] && power[k] >= power[k + 1])) continue;
+    maxima.emplace_back(power[k], k);
+    // A strong steady line: hum's harmonics are told by their common fundamental.
+    if (power[k] < lineFloor) continue;
+    const double hz = interpolated(k);
+    if (keying_.At(hz) >= settings_.steadyKeying) continue;
+    const std::size_t whole = static_cast<std::size_t>(hz);
+    if (lines_.size() <= whole + 1) lines_.resize(whole + 2, {0.0, 0});
+    lines_[whole].first += hz;
+    lines_[whole].second += 1;
   }
   // The strongest maxima first; one that lies within sidebandHz of a
   // stronger keyed one is that signal's keying sideband (or noise on its
@@ -304,14 +379,10 @@ void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart, cons
   std::partial_sort(maxima.begin(), maxima.begin() + static_cast<std::ptrdiff_t>(candidates), maxima.end(),
                     [](const auto& a, const auto& b) { return a.first > b.first; });
   maxima.resize(candidates);
-  const double binHz = rate_ / static_cast<double>(size_);
   const float keyedFrom = static_cast<float>(settings_.steadyKeying);
   for (std::size_t i = 0; i < maxima.size() && block.peaks.size() < static_cast<std::size_t>(settings_.peaksPerBlock); ++i) {
     const std::size_t k = maxima[i].second;
-    const double a = std::log(power[k - 1]), b = std::log(power[k]), c = std::log(power[k + 1]);
-    const double d = a - 2 * b + c;
-    const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
-    const double hz = (static_cast<double>(k) + offset) * binHz;
+    const double hz = interpolated(k);
     const bool sideband = std::any_of(block.peaks.begin(), block.peaks.end(), [&](const TonePeak& p) {
       return p.keyed > keyedFrom && std::abs(p.hz - hz) < settings_.sidebandHz;
     });

@@ -133,9 +133,15 @@ class ToneSurvey {
   // The signal has ended: a stretch still waiting for its partner is analysed.
   void Finish();
   const std::vector<ToneBlock>& Blocks() const { return blocks_; }
+  // After Finish: the fundamental of the mains hum whose harmonics stand as
+  // steady lines in the spectra, 0 when there is none.
+  double MainsHz() const { return mainsHz_; }
+  // Which of its harmonics were seen as steady lines (by order, true when seen).
+  const std::vector<bool>& MainsHarmonics() const { return mainsHarmonics_; }
 
  private:
   void Analyse(std::size_t at, bool pair);
+  void FindMains();
   void Peaks(const std::vector<float>& power, long long hopStart, const float* hop);
   FrontEndSettings settings_;
   KeyingMeter keying_;
@@ -146,6 +152,10 @@ class ToneSurvey {
   ForwardFft fft_;
   long long consumed_ = 0;  // samples before pending_[0]
   std::vector<ToneBlock> blocks_;
+  // Steady lines seen, by the whole Hz: the sum of their frequencies and their count.
+  std::vector<std::pair<double, int>> lines_;
+  double mainsHz_ = 0;
+  std::vector<bool> mainsHarmonics_;
 };
 
 }  // namespace mrv::audio

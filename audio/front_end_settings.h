@@ -21,6 +21,19 @@ struct FrontEndSettings {
   double keyingHopSec = 0.08;     // one such spectrum every 80 ms: half of the time seen is enough to tell keying, at half the cost
   double steadyKeying = 0.25;     // a carrier or hum line 10 dB over the noise measures about 0.1
   double fullKeying = 0.75;       // noise measures 1 (a weak keyed tone barely more), so it keeps its weight
+  // Mains hum: steady lines this far over the median (a harmonic of hum)
+  // seen in this share of the stretches; at least mainsMinLines of them on
+  // the harmonics (within mainsToleranceHz) of one fundamental in the mains
+  // range (50 or 60 Hz, a sample clock off by a percent at most) are hum.
+  double lineLevelDb = 10;
+  double lineShare = 0.3;
+  int mainsMinLines = 4;
+  double mainsToleranceHz = 0.4;
+  double mainsLowHz = 48, mainsHighHz = 62;
+  // Each harmonic near the tone is taken out of the baseband by following
+  // its amplitude over this long (narrower than the tone's keying, which is
+  // left alone, wider than the drift of the mains frequency).
+  double humNotchSec = 1;
   // Tone track.
   double gridHz = 3;              // frequency step of the track's search (the survey's bins are 2.9 Hz at 1/3 s)
   double noisePeakDb = 9;         // about where the strongest noise maxima of a short spectrum reach over its median
@@ -31,7 +44,12 @@ struct FrontEndSettings {
   // 30 Hz/s swing costs some 15 a stretch, sliding over 300 Hz instead of
   // jumping costs more than the jump.
   double rateCost = 0.02;
-  double jumpCost = 60;            // a step to any frequency (re-tuning, the next pass): some six stretches of a clear tone; at 30 two keyed signals are hopped between (other Morse, 0 dB: 207 -> 92 wrong groups of 552 at 60, 69 at 100, where re-tuning's rise from 8 to 134)
+  // A step to any frequency (re-tuning, the next pass): some five stretches of
+  // a clear tone. Cheaper, the track hops between two keyed signals; dearer,
+  // it is late to follow a re-tuning (seeds 1000-1011, wrong groups, 30/45/60:
+  // other Morse 0 dB 186/140/94 and -6 dB 171/125/125 of 552, re-tuning -6 dB
+  // 14/34/70 of 828).
+  double jumpCost = 45;
   double slackHz = 4;             // steps always within reach, beyond the rate (the survey's frequency scatter)
   int smoothHalf = 2;             // stretches on each side of the track smoothing (a 30 Hz/s swing bends within 5 s)
   double smoothWeight = 400;      // the smoothing widens until its stretches weigh this much

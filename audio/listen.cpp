@@ -101,7 +101,11 @@ TrackPlan FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
     progress.Report(0, kFirstPassShare, done);
   }
   survey.Finish();
-  return PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate);
+  TrackPlan plan = PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate);
+  plan.mainsHz = survey.MainsHz();
+  plan.mainsHarmonics = survey.MainsHarmonics();
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) std::fprintf(stderr, "mains %.3f Hz\n", plan.mainsHz);
+  return plan;
 }
 
 // The intermediate signal again for the second pass: read back from the
@@ -151,7 +155,7 @@ struct Listener {
         index(span.track),
         from(static_cast<int64_t>(span.fromSec * rate)),
         to(static_cast<int64_t>(span.toSec * rate)),
-        baseband(rate, FrontEndSettings{}, from),
+        baseband(rate, FrontEndSettings{}, from, plan.mainsHz, plan.mainsHarmonics),
         search(baseband.Rate()) {}
   const ToneTrack& track;
   std::size_t index;

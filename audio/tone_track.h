@@ -60,6 +60,8 @@ struct ListenSpan {
 struct TrackPlan {
   std::vector<ToneTrack> tracks;
   std::vector<ListenSpan> spans;
+  double mainsHz = 0;  // the hum's fundamental, 0 when there is none
+  std::vector<bool> mainsHarmonics;  // those of its harmonics seen as steady lines
 };
 TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec);
 

@@ -138,7 +138,7 @@ Rendered Render(const std::string& family, double snr, uint64_t seed) {
     r.audio = mrv::synth::RenderBeacon(r.lines, p, &truth);
   }
   if (std::getenv("MRV_TUNE_SHOW") != nullptr)
-    std::fprintf(stderr, "  carrier %.0f Hz %.1f dB, morse %.0f Hz %.1f dB %.0f WPM, hum %.2f Hz %.1f dB clip %.1f dB\n",
+    std::fprintf(stderr, "  carrier %.0f Hz %.1f dB, morse %.0f Hz %.1f dB %.0f WPM, hum %.4f Hz %.1f dB clip %.1f dB\n",
                  in.carrierHz, in.carrierDb, in.morseHz, in.morseDb, in.morseWpm, in.humHz, in.humDb, in.clipDb);
   if (family == "dropout") {
     const auto& f = truth.frames[rng() % truth.frames.size()];

@@ -14,6 +14,7 @@
 #include "audio/baseband.h"
 #include "audio/frame_merge.h"
 #include "audio/front_end.h"
+#include "audio/tone_track.h"
 
 namespace mrv::audio {
 namespace {
@@ -141,6 +142,36 @@ INSTANTIATE_TEST_SUITE_P(Noise, KeyedSilence,
                          testing::Values(QuietCase{"ThreeSteps", 3, true}, QuietCase{"AFifthOfAStep", 0.2, false},
                                          QuietCase{"None", 0, false}),
                          [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
+
+// A dropout of digital silence in the recording comes out of the baseband as
+// samples not heard, at its place (the filters' delay allowed for), and the
+// samples around it as heard: the search leaves its groups undecided and the
+// rest of the frame where it is.
+TEST(ToneBaseband, MarksADropoutAsNotHeardWhereItLies) {
+  const double rate = 12000;
+  std::vector<float> x(static_cast<std::size_t>(6 * rate));
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 800 * i / rate));
+  const std::size_t from = static_cast<std::size_t>(2 * rate), to = static_cast<std::size_t>(4 * rate);
+  std::fill(x.begin() + static_cast<std::ptrdiff_t>(from), x.begin() + static_cast<std::ptrdiff_t>(to), 0.0f);
+  ToneTrack steady;  // empty: the mixer stays at 0 Hz, which does not matter here
+  ToneBaseband baseband(rate, FrontEndSettings{});
+  std::vector<Complex> z;
+  std::vector<uint8_t> heard;
+  for (std::size_t at = 0; at < x.size(); at += 1000)
+    baseband.Process(x.data() + at, std::min<std::size_t>(1000, x.size() - at), steady, z, heard);
+  ASSERT_EQ(z.size(), heard.size());
+  const double out = baseband.Rate();
+  for (std::size_t j = 0; j < heard.size(); ++j) {
+    const double sec = static_cast<double>(j) / out;  // the output's time, the filters' delay in it
+    // The filters delay the output by some 60 ms.
+    if (sec > 2.1 && sec < 4.0) {
+      EXPECT_EQ(heard[j], 0) << sec << " s";
+      EXPECT_EQ(z[j], Complex(0, 0)) << sec << " s";
+    } else if (sec < 1.95 || (sec > 4.2 && sec < 5.8)) {
+      EXPECT_EQ(heard[j], 1) << sec << " s";
+    }
+  }
+}
 
 // The keying measure tells a keyed tone from a steady line of the same power
 // and from noise alone, at the tone's frequency.

@@ -321,6 +321,24 @@ const ReceiverCase kReceiverCases[] = {
        in.morseWpm = 26;
        in.morseText = {"CQ CQ DE JA1ABC JA1ABC K", "UR RST 599 599 OP TARO QTH TOKYO BK", "TNX FER QSO 73 DE JA1ABC SK"};
      }},
+    // 50 Hz hum 15 dB over the beacon with its harmonics, one 3 Hz from the
+    // tone: steady lines in the baseband beat with the keying and hide the
+    // speed, unless each is taken out.
+    {"HumWithAHarmonicBesideTheTone", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       p.toneHz = 903;
+       in.humHz = 50.05;
+       in.humDb = 15;
+     }},
+    // Hum 18 dB over the beacon, clipped where its harmonics add up to 20 dB:
+    // the clipped hum's harmonics reach all over the band.
+    {"ClippedHum", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       p.toneHz = 1130;
+       in.humHz = 59.95;
+       in.humDb = 18;
+       in.clipDb = 20;
+     }},
     // An S-shaped swing of 200 Hz whose steepest part runs at 30 Hz/s.
     {"DopplerSwingAt30HzPerSecond", {1, 2},
      [](BeaconParams& p, synth::Interference&) {
