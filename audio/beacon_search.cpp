@@ -553,8 +553,28 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   };
   const std::size_t dataIndex = static_cast<std::size_t>(kGuardSlots + dataOffset);
   std::vector<char> known(static_cast<std::size_t>(slots), 0);
-  const KeyingShape shape = shape_;
-  const int units = shape.units;
+  // The first looks decide on a coarse grid (half dits, a gap only ever a
+  // half dit off between groups): cheaper, and close enough to say where
+  // each group lies; the refined grid then decides on quarter dits near
+  // there. (Whole dits and exact gaps lose frames keyed with jitter.)
+  KeyingShape fine = shape_;
+  fine.charSlack = Tuned().charSlack;
+  fine.wordSlack = Tuned().wordSlack;
+  const int coarseFactor = 2;
+  KeyingShape shape = fine;
+  shape.units = fine.units / coarseFactor;
+  shape.dah = fine.dah / coarseFactor;
+  shape.charSlack = 0;
+  shape.wordSlack = 1;
+  const auto toFine = [&](FrameDecision& dd) {
+    for (auto& r : dd.likely) r = {r.first * coarseFactor, r.second * coarseFactor};
+    for (int& st : dd.starts) st *= coarseFactor;
+    dd.end *= coarseFactor;
+    std::vector<char> keyDown;
+    for (char k : dd.keyDown) keyDown.insert(keyDown.end(), coarseFactor, k);
+    dd.keyDown = std::move(keyDown);
+  };
+  int units = shape.units;
   const auto endSlotOf = [&](const FrameDecision& dd) { return (dd.end + units - 1) / units; };
   // The decided frame's key-down slots: "HI HI", and each data slot that its
   // key-down units cover at least half of.
@@ -761,6 +781,9 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
     lat = best;
   };
+  toFine(d);
+  shape = fine;
+  units = shape.units;
   for (int round = 0; round < 2; ++round) {
     refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
     refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);
@@ -784,7 +807,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f %s\n", start / rate_, llr, snrDb, lat.dit,
+    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, snrDb, lat.dit, shape.dah,
                  line.c_str());
   }
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;

@@ -84,13 +84,13 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
                            double prune, const FrameDecision* near, int margin) {
   const Shapes sh = MakeShapes(shape);
   const int n = static_cast<int>(dit.size());
-  const int charGap = kCharGap * shape.units, wordGap = kWordGap * shape.units, slack = shape.slack;
-  const double slackPrior = -std::log(2.0 * slack + 1);  // each gap's length, as likely as any other
-  const int maxGroup = 2 * sh.longest + charGap + wordGap + 2 * slack;
+  const int charGap = kCharGap * shape.units, wordGap = kWordGap * shape.units, cs = shape.charSlack, ws = shape.wordSlack;
+  const double csPrior = -std::log(2.0 * cs + 1), wsPrior = -std::log(2.0 * ws + 1);  // each gap's length, as likely as any other
+  const int maxGroup = 2 * sh.longest + charGap + wordGap + cs + ws;
   // Group starts beyond the grid are all kept at its last position; a second
   // character can start up to a first character's length and gap beyond it.
   const int width = n + 2 * maxGroup;
-  const int span = width + sh.longest + charGap + slack + 1;
+  const int span = width + sh.longest + charGap + cs + 1;
   const auto at = [](const std::vector<double>& v, int i) { return v[static_cast<std::size_t>(i)]; };
   const auto ref = [](std::vector<double>& v, int i) -> double& { return v[static_cast<std::size_t>(i)]; };
 
@@ -144,10 +144,13 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   std::vector<double> second(static_cast<std::size_t>(span), kNegInf);  // at the start of the second character
   std::vector<double> tail;
   const auto midRange = [&](int g, int& lo, int& hi) {
-    lo = alive[static_cast<std::size_t>(g)].front() + sh.shortest + charGap - slack;
-    hi = alive[static_cast<std::size_t>(g)].back() + sh.longest + charGap + slack;
+    lo = alive[static_cast<std::size_t>(g)].front() + sh.shortest + charGap - cs;
+    hi = alive[static_cast<std::size_t>(g)].back() + sh.longest + charGap + cs;
   };
   std::vector<double> many;
+  // The forward pass at each group's second characters, kept: the
+  // posteriors need only the starts where forward and backward meet well.
+  std::vector<std::vector<double>> secondForward(kGroups, std::vector<double>(static_cast<std::size_t>(span), kNegInf));
   for (int g = 0; g < kGroups; ++g) {
     if (alive[static_cast<std::size_t>(g)].empty()) break;
     const auto& a = alpha[static_cast<std::size_t>(g)];
@@ -158,23 +161,24 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
     for (int p = midLo; p <= midHi; ++p) {
       many.clear();
       for (int k = 0; k < sh.kinds; ++k) {
-        for (int d = -slack; d <= slack; ++d) {
+        for (int d = -cs; d <= cs; ++d) {
           const int j = p - sh.kindLength[static_cast<std::size_t>(k)] - charGap - d;
           if (j >= lo && j <= hi && at(a, j) > kNegInf) many.push_back(at(a, j) + at(byKind[static_cast<std::size_t>(k)], j));
         }
       }
-      ref(second, p) = LogSum(many.data(), static_cast<int>(many.size())) + slackPrior;
+      ref(second, p) = LogSum(many.data(), static_cast<int>(many.size())) + csPrior;
+      ref(secondForward[static_cast<std::size_t>(g)], p) = at(second, p);
     }
     tail.clear();
-    for (int t = midLo + sh.shortest + wordGap - slack; t <= midHi + sh.longest + wordGap + slack; ++t) {
+    for (int t = midLo + sh.shortest + wordGap - ws; t <= midHi + sh.longest + wordGap + ws; ++t) {
       many.clear();
       for (int k = 0; k < sh.kinds; ++k) {
-        for (int d = -slack; d <= slack; ++d) {
+        for (int d = -ws; d <= ws; ++d) {
           const int p = t - sh.kindLength[static_cast<std::size_t>(k)] - wordGap - d;
           if (p >= midLo && p <= midHi && at(second, p) > kNegInf) many.push_back(at(second, p) + at(byKind[static_cast<std::size_t>(k)], p));
         }
       }
-      const double value = LogSum(many.data(), static_cast<int>(many.size())) + slackPrior;
+      const double value = LogSum(many.data(), static_cast<int>(many.size())) + wsPrior;
       if (t < width - 1) ref(next, t) = value;
       else tail.push_back(value);
     }
@@ -215,10 +219,10 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   const auto afterSecond = [&](int g, int length, int p) {
     std::array<double, 16> v{};
     int count = 0;
-    for (int dd = -slack; dd <= slack; ++dd) {
+    for (int dd = -ws; dd <= ws; ++dd) {
       v[static_cast<std::size_t>(count++)] = at(beta[static_cast<std::size_t>(g + 1)], std::min(width - 1, p + length + wordGap + dd));
     }
-    return LogSum(v.data(), count) + slackPrior;
+    return LogSum(v.data(), count) + wsPrior;
   };
   // The posterior of a group's value sums, over the starts of its second
   // character, what comes before that (first character and all before it)
@@ -250,27 +254,29 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
       for (int j : live) {
         many.clear();
         for (int k = 0; k < sh.kinds; ++k) {
-          for (int dd = -slack; dd <= slack; ++dd) {
+          for (int dd = -cs; dd <= cs; ++dd) {
             const int p = j + sh.kindLength[static_cast<std::size_t>(k)] + charGap + dd;
             if (p >= midLo && p <= midHi) many.push_back(at(byKind[static_cast<std::size_t>(k)], j) + at(second, p));
           }
         }
-        ref(b, j) = LogSum(many.data(), static_cast<int>(many.size())) + slackPrior;
+        ref(b, j) = LogSum(many.data(), static_cast<int>(many.size())) + csPrior;
       }
       before.assign(static_cast<std::size_t>(count) * 16, kNegInf);
       after.assign(static_cast<std::size_t>(count) * 16, kNegInf);
       beforeMax.assign(static_cast<std::size_t>(count), kNegInf);
       afterMax.assign(static_cast<std::size_t>(count), kNegInf);
+      std::array<double, 16> ways{};
       for (int i = 0; i < count; ++i) {
         const int p = midLo + i;
         const std::size_t row = static_cast<std::size_t>(i) * 16;
+        if (at(secondForward[static_cast<std::size_t>(g)], p) + at(second, p) < d.logZ + 2 * kLost) continue;
         for (std::size_t c = 0; c < 16; ++c) {
-          double bv = kNegInf;
-          for (int dd = -slack; dd <= slack; ++dd) {
+          int w = 0;
+          for (int dd = -cs; dd <= cs; ++dd) {
             const int j = p - sh.length[c] - charGap - dd;
-            if (j >= lo && j <= hi && at(a, j) > kNegInf) bv = AddLog(bv, at(a, j) + at(chars[c], j));
+            if (j >= lo && j <= hi && at(a, j) > kNegInf) ways[static_cast<std::size_t>(w++)] = at(a, j) + at(chars[c], j);
           }
-          before[row + c] = bv + slackPrior;
+          before[row + c] = LogSum(ways.data(), w) + csPrior;
           after[row + c] = at(chars[c], p) + secondAfter[row + static_cast<std::size_t>(sh.kindOf[c])];
           beforeMax[static_cast<std::size_t>(i)] = std::max(beforeMax[static_cast<std::size_t>(i)], before[row + c]);
           afterMax[static_cast<std::size_t>(i)] = std::max(afterMax[static_cast<std::size_t>(i)], after[row + c]);
@@ -338,7 +344,7 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   d.keyDown.assign(static_cast<std::size_t>(width), 0);
   for (int g = 0; g < kGroups; ++g) {
     const int value = d.groups[static_cast<std::size_t>(g)].value;
-    const int until = std::min(width, g + 1 < kGroups ? d.starts[static_cast<std::size_t>(g + 1)] - wordGap + slack : d.end);
+    const int until = std::min(width, g + 1 < kGroups ? d.starts[static_cast<std::size_t>(g + 1)] - wordGap + ws : d.end);
     int from = d.starts[static_cast<std::size_t>(g)];
     for (const int c : {value >> 4, value & 15}) {
       for (const Shapes::Element& e : sh.elements[static_cast<std::size_t>(c)]) {

@@ -21,7 +21,8 @@ namespace mrv::audio {
 struct KeyingShape {
   int units = 4;   // grid units a dit
   int dah = 12;    // a dah, in units
-  int slack = 1;   // a gap between characters or groups may be this many units off
+  int charSlack = 1;  // a gap between characters may be this many units off
+  int wordSlack = 1;  // and one between groups
 };
 
 struct GroupDecision {

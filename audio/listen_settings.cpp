@@ -29,6 +29,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"closeHiHi", &s.closeHiHi, nullptr},
       {"frameBar", &s.frameBar, nullptr},       {"prune", &s.prune, nullptr},
       {"nearSlots", nullptr, &s.nearSlots},
+      {"charSlack", nullptr, &s.charSlack},     {"wordSlack", nullptr, &s.wordSlack},
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},
       {"levelSec", &s.levelSec, nullptr},       {"maxSlotSnr", &s.maxSlotSnr, nullptr},
       {"followSpectra", nullptr, &s.followSpectra}, {"speedChange", &s.speedChange, nullptr},

@@ -36,6 +36,8 @@ struct ListenSettings {
 
   // The group decision.
   double prune = 2000;       // log-likelihood below the best at which a group position is dropped (at 0 dB 30-200 drop the right one: the bound of what is ahead is loose)
+  int charSlack = 1;         // quarter dits a gap between characters may be off (tuning set, jitter 5 % at 0 dB: 0/1 -> 1/2 with wordSlack: 28 -> 34 of 36 frames; 40 % slower)
+  int wordSlack = 2;         // and one between groups (creep 3 % at -6 dB: 33 -> 36 of 36 frames)
   int nearSlots = 4;         // a group moves this far at most when the grid is refined (±0.5 slot and ±0.4 % of ~700)
   double groupSure = 0.9;    // group posterior from which its value is written as decided (tuning set, b2b and plain at -6 to -12 dB: 0.5, 0.7, 0.9, 0.95 tried; fewest confidently wrong without doubling the flagged)
   double charSure = 0.9;     // else each character needs this posterior on its own (chosen with groupSure)
