@@ -13,6 +13,7 @@
 #include "bench/listen/tune.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -63,6 +64,14 @@ bool CaseParams(const std::string& name, double snr, uint64_t seed, BeaconParams
     p.dahDits = Draw(rng, 2.6, 3.4);
     p.jitter = 0.05;
     p.weightDits = Draw(rng, -0.15, 0.15);
+    p.speedCreep = Draw(rng, -0.03, 0.03);
+  } else if (name == "ratio") {
+    p.dahDits = Draw(rng, 2.6, 3.4);
+  } else if (name == "jitter") {
+    p.jitter = 0.05;
+  } else if (name == "weight") {
+    p.weightDits = Draw(rng, -0.15, 0.15);
+  } else if (name == "creep") {
     p.speedCreep = Draw(rng, -0.03, 0.03);
   } else if (name == "lead") {
     p.leadSec = Draw(rng, 30, 180);
@@ -150,12 +159,13 @@ int Tune(const std::string& name, double snr, int files, uint64_t seed, const st
     BeaconParams p;
     int frames = 0;
     if (!CaseParams(name, snr, seed + static_cast<uint64_t>(f), p, frames)) {
-      std::fprintf(stderr, "tune: no case %s (plain b2b keying lead noise)\n", name.c_str());
+      std::fprintf(stderr, "tune: no case %s (plain b2b keying ratio jitter weight creep lead noise)\n", name.c_str());
       return 2;
     }
     const std::vector<std::string> lines = synth::RandomFrames(frames, p.seed);
     const std::vector<float> audio = synth::RenderBeacon(lines, p);
-    const std::string path = dir + "/tune-" + name + "-" + std::to_string(snr) + "-" + std::to_string(seed + f) + ".wav";
+    const std::string path = dir + "/tune-" + name + "-" + std::to_string(snr) + "-" + std::to_string(seed + f) + "-" +
+                             std::to_string(getpid()) + ".wav";  // runs side by side write files of their own
     if (!synth::WriteAudioFile(path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16)) return 1;
     const auto begin = std::chrono::steady_clock::now();
     const audio::ListenResult r = audio::ListenFile(path);
@@ -165,9 +175,9 @@ int Tune(const std::string& name, double snr, int files, uint64_t seed, const st
     Tally one;
     Count(lines, r.text, one);
     if (std::getenv("MRV_TUNE_FILES") != nullptr && (one.wrong > 0 || one.falseFrames > 0)) {
-      std::fprintf(stderr, "seed %llu: %ld/%ld frames, %ld false, %ld wrong, %ld sure wrong, %.1f wpm\n",
+      std::fprintf(stderr, "seed %llu: %ld/%ld frames, %ld false, %ld wrong, %ld sure wrong, %.1f wpm, dah %.2f, creep %.3f\n",
                    static_cast<unsigned long long>(seed + f), one.found, one.sent, one.falseFrames, one.wrong,
-                   one.sure, p.wpm);
+                   one.sure, p.wpm, p.dahDits, p.speedCreep);
     }
     t.sent += one.sent;
     t.found += one.found;
