@@ -70,8 +70,13 @@ struct FrontEndSettings {
   // Baseband.
   double basebandHz = 450;        // the search's rate: 11 samples a dit at 40 WPM
   int narrowFactor = 2;           // the narrow stage decimates by this, from twice the baseband rate (its filter is the long one)
-  double basebandPassHz = 65;     // the tone's keying (a 40 WPM dit's sidebands) and the track's error
-  double basebandStopHz = 95;     // a carrier or another signal 100 Hz off the tone is stopped (60 dB)
+  // The tone's keying (a 40 WPM dit's sidebands) and the track's error pass;
+  // a carrier or another signal 100 Hz off the tone is stopped (60 dB). Passing
+  // 80 Hz, the search reads a weak plain pass better (-10 dB, seeds
+  // 1000-1023: 58 -> 42 wrong groups of 1104) but another Morse signal and
+  // hum at -6 dB worse (seeds 1000-1011: 125 -> 162 and 115 -> 166 of 552).
+  double basebandPassHz = 65;
+  double basebandStopHz = 95;
   int trackUpdate = 32;           // intermediate samples between updates of the mixing frequency
   // Digital silence: this long a run of samples no larger than the level is
   // not heard (a dropout), shorter ones are zero crossings of a quiet signal.

@@ -129,7 +129,7 @@ class Drawer {
  public:
   Drawer(const FamilyRow& family, std::uint64_t seed, double snrDb, int frames)
       : random_(Random::For(seed, std::string("scene/") + family.info.name)),
-        lines_(Random::For(seed, "lines")),
+        lines_(Random::For(seed, std::string("lines/") + family.info.name)),
         frames_(std::max(frames, 0)) {
     scene_.family = family.info.name;
     scene_.seed = seed;

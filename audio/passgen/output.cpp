@@ -119,7 +119,8 @@ bool WriteSound(const Recording& recording, const std::string& path, std::string
 void WriteTruth(const Recording& recording, std::ostream& out) {
   const Scene& scene = recording.scene;
   out << "# passgen truth 1\n";
-  out << "# samples are indices of the recording as written; levels in its scale (full scale 1)\n";
+  out << "# samples are indices of the recording as written; levels in its scale (full scale 1),\n"
+         "# before the receiver's filter and AGC, of the reference channel\n";
   out << "family\t" << scene.family << '\n';
   out << "seed\t" << scene.seed << '\n';
   out << "snr_db\t" << General(scene.snrDb) << '\n';

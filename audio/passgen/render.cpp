@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <numeric>
 
@@ -246,18 +247,27 @@ class Mixer {
   double carrierPhase_ = 0, otherPhase_ = 0;
 };
 
+// Mains hum: each harmonic a rotating phasor, renormalised now and then so
+// that rounding does not let its amplitude creep over a long recording.
 void AddHum(const HumScene& hum, double toneAmplitude, double fsTrue, int rate, std::vector<float>& x) {
   double power = 0;
   for (const double h : hum.harmonics) power += h * h / 2;
-  const double scale = toneAmplitude * std::sqrt(DbToAmplitude(hum.levelDb) * DbToAmplitude(hum.levelDb) / 2 / power);
+  const double scale = toneAmplitude * DbToAmplitude(hum.levelDb) / std::sqrt(2 * power);
+  std::vector<std::complex<double>> phasor, step;
+  for (std::size_t k = 0; k < hum.harmonics.size() && hum.mainsHz * static_cast<double>(k + 1) < 0.5 * rate; ++k) {
+    phasor.push_back(std::polar(scale * hum.harmonics[k], hum.phases[k]));
+    step.push_back(std::polar(1.0, kTwoPi * hum.mainsHz * static_cast<double>(k + 1) / fsTrue));
+  }
   for (std::size_t n = 0; n < x.size(); ++n) {
-    const double phase = kTwoPi * hum.mainsHz * static_cast<double>(n) / fsTrue;
     double y = 0;
-    for (std::size_t k = 0; k < hum.harmonics.size(); ++k) {
-      if (hum.mainsHz * static_cast<double>(k + 1) >= 0.5 * rate) break;
-      y += hum.harmonics[k] * std::sin(static_cast<double>(k + 1) * phase + hum.phases[k]);
+    for (std::size_t k = 0; k < phasor.size(); ++k) {
+      y += phasor[k].imag();
+      phasor[k] *= step[k];
     }
-    x[n] += static_cast<float>(scale * y);
+    x[n] += static_cast<float>(y);
+    if (n % 4096 == 4095) {
+      for (std::size_t k = 0; k < phasor.size(); ++k) phasor[k] *= scale * hum.harmonics[k] / std::abs(phasor[k]);
+    }
   }
 }
 
@@ -311,87 +321,99 @@ void Recording::Channel(int channel, std::int64_t begin, std::int64_t count, flo
   }
 }
 
-Recording Render(const Scene& scene) {
-  Recording rec;
-  rec.scene = scene;
-  rec.rate = scene.rate;
-  rec.channelCount = scene.channels == ChannelMode::kMono ? 1 : 2;
-  const double fsTrue = scene.rate * (1 + scene.clockOffset);
-  const std::vector<KeyedPass> passes = KeyPasses(scene);
-  const double duration = Duration(scene, passes);
-  rec.samples = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(duration * fsTrue)));
+namespace {
 
-  // Levels: the SNR is the key-down tone's power A^2/2 against the noise
-  // power in 3 kHz, sigma^2 * 3000 / (rate / 2); together they make levelRms.
+// The beacon's key-down amplitude A and the noise's sigma for the scene's
+// SNR: A^2/2 against the noise power in 3 kHz, sigma^2 * 3000 / (rate / 2),
+// the two together making levelRms.
+struct Levels {
+  double sigma = 0;
+  double amplitude = 0;
+};
+
+Levels LevelsOf(const Scene& scene) {
   const double snr = std::pow(10.0, scene.snrDb / 10.0);
   const double bandShare = 6000.0 / scene.rate;
-  const double sigma = scene.levelRms / std::sqrt(1 + snr * bandShare);
-  const double amplitude = std::sqrt(2 * snr * bandShare) * sigma;
+  Levels levels;
+  levels.sigma = scene.levelRms / std::sqrt(1 + snr * bandShare);
+  levels.amplitude = std::sqrt(2 * snr * bandShare) * levels.sigma;
+  return levels;
+}
 
-  rec.reference.assign(static_cast<std::size_t>(rec.samples), 0.0f);
-  Mixer(scene, passes, duration, fsTrue, amplitude, sigma).Mix(0, rec.reference);
-
-  if (scene.receiver.filter) {
-    SsbFilter filter(scene.receiver.lowHz, scene.receiver.highHz, fsTrue);
-    for (float& v : rec.reference) v = static_cast<float>(filter.Step(v));
+// After the receiver's input: its filter and AGC, then hum and clipping on
+// the way to the sound card.
+void AfterTheInput(const Scene& scene, const Levels& levels, double fsTrue, std::vector<float>& x) {
+  const ReceiverScene& rx = scene.receiver;
+  if (rx.filter) {
+    SsbFilter filter(rx.lowHz, rx.highHz, fsTrue);
+    for (float& v : x) v = static_cast<float>(filter.Step(v));
   }
-  if (scene.receiver.agc) {
+  if (rx.agc) {
     // The key-down level the AGC holds: the tone and the noise the filter lets through.
-    const double passed = scene.receiver.filter ? std::sqrt((scene.receiver.highHz - scene.receiver.lowHz) / (0.5 * fsTrue)) : 1.0;
-    Agc agc(amplitude + 1.5 * sigma * std::min(passed, 1.0), scene.receiver.attackSeconds, scene.receiver.releaseSeconds,
-            scene.receiver.maxGainDb, fsTrue);
-    for (float& v : rec.reference) v = static_cast<float>(agc.Step(v));
+    const double passed = rx.filter ? std::min(std::sqrt((rx.highHz - rx.lowHz) / (0.5 * fsTrue)), 1.0) : 1.0;
+    Agc agc(levels.amplitude + 1.5 * levels.sigma * passed, rx.attackSeconds, rx.releaseSeconds, rx.maxGainDb, fsTrue);
+    for (float& v : x) v = static_cast<float>(agc.Step(v));
   }
-  if (scene.hum) AddHum(*scene.hum, amplitude, fsTrue, scene.rate, rec.reference);
-  if (scene.clipping != Clipping::kNone) Clip(scene.clipping, scene.clipLevel, rec.reference);
+  if (scene.hum) AddHum(*scene.hum, levels.amplitude, fsTrue, scene.rate, x);
+  if (scene.clipping != Clipping::kNone) Clip(scene.clipping, scene.clipLevel, x);
+}
 
-  // The output stage: what peaks over 0.9 of full scale is turned down
-  // as a whole, so that nothing of the written file clips unasked.
+// The output stage: what peaks over 0.9 of full scale is turned down as a
+// whole, so that nothing of the written file clips unasked. Returns the gain.
+double OutputStage(std::vector<float>& x) {
   float peak = 0;
-  for (const float v : rec.reference) peak = std::max(peak, std::abs(v));
-  rec.outputGain = peak > 0.9f ? 0.9 / peak : 1.0;
-  if (rec.outputGain != 1.0) {
-    for (float& v : rec.reference) v = static_cast<float>(v * rec.outputGain);
-  }
-  rec.noiseSigma = sigma * rec.outputGain;
-  rec.beaconAmplitude = amplitude * rec.outputGain;
+  for (const float v : x) peak = std::max(peak, std::abs(v));
+  if (peak <= 0.9f) return 1.0;
+  const double gain = 0.9 / peak;
+  for (float& v : x) v = static_cast<float>(v * gain);
+  return gain;
+}
 
-  // The truth, in samples of the written recording.
-  struct FrameRef {
-    const KeyedText* keyed;
-    const PassScene* pass;
-    const std::string* text;
-  };
-  std::vector<FrameRef> allFrames;
+struct FrameRef {
+  const KeyedText* keyed;
+  const PassScene* pass;
+  const std::string* text;
+};
+
+std::vector<FrameRef> AllFrames(const Scene& scene, const std::vector<KeyedPass>& passes) {
+  std::vector<FrameRef> frames;
   for (std::size_t p = 0; p < passes.size(); ++p) {
     for (std::size_t i = 0; i < passes[p].frames.size(); ++i) {
-      allFrames.push_back({&passes[p].frames[i], &scene.passes[p], &scene.passes[p].lines[i]});
+      frames.push_back({&passes[p].frames[i], &scene.passes[p], &scene.passes[p].lines[i]});
     }
   }
+  return frames;
+}
+
+// The dropouts in samples, in order, and silenced in the reference channel.
+void PlaceDropouts(const Scene& scene, const std::vector<FrameRef>& frames, double fsTrue, Recording& rec) {
   for (const Dropout& dropout : scene.dropouts) {
-    if (dropout.frame < 0 || dropout.frame >= static_cast<int>(allFrames.size())) continue;
-    const KeyedText& frame = *allFrames[static_cast<std::size_t>(dropout.frame)].keyed;
+    if (dropout.frame < 0 || dropout.frame >= static_cast<int>(frames.size())) continue;
+    const KeyedText& frame = *frames[static_cast<std::size_t>(dropout.frame)].keyed;
     const double begin = frame.downs.front().begin + dropout.fraction * (frame.downs.back().end - frame.downs.front().begin);
-    TruthSpan span{ToSample(begin, fsTrue), std::min(ToSample(begin + dropout.seconds, fsTrue), rec.samples)};
+    const TruthSpan span{ToSample(begin, fsTrue), std::min(ToSample(begin + dropout.seconds, fsTrue), rec.samples)};
     if (span.begin < span.end) rec.dropouts.push_back(span);
   }
   std::sort(rec.dropouts.begin(), rec.dropouts.end(), [](const TruthSpan& a, const TruthSpan& b) { return a.begin < b.begin; });
   for (const TruthSpan& span : rec.dropouts) {
     std::fill(rec.reference.begin() + span.begin, rec.reference.begin() + span.end, 0.0f);
   }
+}
 
-  for (std::size_t f = 0; f < allFrames.size(); ++f) {
-    const KeyedText& keyed = *allFrames[f].keyed;
+// Frames and their key-downs, up to the recording's end.
+void FrameTruth(const std::vector<FrameRef>& frames, double fsTrue, Recording& rec) {
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const KeyedText& keyed = *frames[f].keyed;
     TruthFrame frame;
     frame.index = static_cast<int>(f);
     frame.lineBegin = ToSample(keyed.downs[keyed.wordFirst[0]].begin, fsTrue);
+    if (frame.lineBegin >= rec.samples) break;
     frame.lineEnd = ToSample(keyed.downs[keyed.wordFirst[2] - 1].end, fsTrue);
     frame.dataBegin = ToSample(keyed.downs[keyed.wordFirst[2]].begin, fsTrue);
     frame.end = ToSample(keyed.downs.back().end, fsTrue);
     frame.ditSamples = keyed.ditSeconds * fsTrue;
-    frame.text = *allFrames[f].text;
-    if (frame.lineBegin >= rec.samples) break;
-    const double halfRamp = 0.5 * allFrames[f].pass->keyer.rampSeconds;
+    frame.text = *frames[f].text;
+    const double halfRamp = 0.5 * frames[f].pass->keyer.rampSeconds;
     frame.complete = ToSample(keyed.downs.back().end + halfRamp, fsTrue) <= rec.samples;
     for (const TruthSpan& span : rec.dropouts) {
       if (span.begin < frame.end && span.end > frame.lineBegin) frame.complete = false;
@@ -401,9 +423,13 @@ Recording Render(const Scene& scene) {
       if (begin >= rec.samples) break;
       rec.elements.push_back({frame.index, begin, std::min(ToSample(down.end, fsTrue), rec.samples)});
     }
-    rec.frames.push_back(frame);
+    rec.frames.push_back(std::move(frame));
   }
+}
 
+// The beacon's tone every 10 ms of the file from each pass's first key-down
+// to its last, in the file's Hz.
+void ToneTruth(const Scene& scene, const std::vector<KeyedPass>& passes, double fsTrue, Recording& rec) {
   for (std::size_t p = 0; p < passes.size(); ++p) {
     if (passes[p].frames.empty()) continue;
     const std::int64_t first = ToSample(passes[p].origin, fsTrue);
@@ -416,6 +442,32 @@ Recording Render(const Scene& scene) {
                            rec.beaconAmplitude * DbToAmplitude(scene.passes[p].fading.GainDb(local))});
     }
   }
+}
+
+}  // namespace
+
+Recording Render(const Scene& scene) {
+  Recording rec;
+  rec.scene = scene;
+  rec.rate = scene.rate;
+  rec.channelCount = scene.channels == ChannelMode::kMono ? 1 : 2;
+  const double fsTrue = scene.rate * (1 + scene.clockOffset);
+  const std::vector<KeyedPass> passes = KeyPasses(scene);
+  const double duration = Duration(scene, passes);
+  rec.samples = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(duration * fsTrue)));
+
+  const Levels levels = LevelsOf(scene);
+  rec.reference.assign(static_cast<std::size_t>(rec.samples), 0.0f);
+  Mixer(scene, passes, duration, fsTrue, levels.amplitude, levels.sigma).Mix(0, rec.reference);
+  AfterTheInput(scene, levels, fsTrue, rec.reference);
+  rec.outputGain = OutputStage(rec.reference);
+  rec.noiseSigma = levels.sigma * rec.outputGain;
+  rec.beaconAmplitude = levels.amplitude * rec.outputGain;
+
+  const std::vector<FrameRef> frames = AllFrames(scene, passes);
+  PlaceDropouts(scene, frames, fsTrue, rec);
+  FrameTruth(frames, fsTrue, rec);
+  ToneTruth(scene, passes, fsTrue, rec);
 
   rec.params = Describe(scene);
   rec.params.emplace_back("beacon_amplitude", Number(rec.beaconAmplitude));

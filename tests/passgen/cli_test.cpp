@@ -5,10 +5,11 @@
 #include <set>
 #include <sstream>
 
-#include "../support/run_process.h"
-#include "../support/temp_dir.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 #include "audio/passgen/families.h"
-#include "passgen_support.h"
+#include "audio/passgen/truth_reader.h"
+#include "tests/passgen/passgen_support.h"
 
 namespace mrv::passgen {
 namespace {
@@ -110,6 +111,74 @@ TEST(PassgenCli, TruthHeaderDescribesTheWrittenFile) {
     containers.insert(header["container"]);
   }
   EXPECT_EQ(containers.size(), 4u);
+}
+
+// What the tool writes reads back as the same truth the library renders in
+// this process: the fields in their order, at the precision they need.
+TEST(PassgenCli, TheTruthFileReadsBackAsRendered) {
+  mrv::test::TempDir dir;
+  for (const auto& [family, seed] : {std::pair{"dropout", 5}, std::pair{"storage", 2}, std::pair{"mixed", 3}}) {
+    SCOPED_TRACE(family);
+    const std::string rec = dir.File("rec"), path = dir.File("truth.tsv");
+    const auto result = RunProcess(MRV_PASSGEN, {"--family", family, "--snr", "3", "--seed", std::to_string(seed), "--frames", "1",
+                                                 "-o", rec, "--truth", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::istringstream text(mrv::test::ReadAll(path));
+    Truth truth;
+    std::string error;
+    ASSERT_TRUE(ReadTruth(text, truth, error)) << error;
+    const Recording expected = Render(Draw(family, static_cast<std::uint64_t>(seed), 3, 1));
+
+    EXPECT_EQ(truth.header["samples"], std::to_string(expected.samples));
+    EXPECT_NEAR(std::stod(truth.header["noise_sigma"]), expected.noiseSigma, 1e-5 * expected.noiseSigma);
+    EXPECT_EQ(truth.params.size(), expected.params.size());
+    ASSERT_EQ(truth.frames.size(), expected.frames.size());
+    for (std::size_t i = 0; i < truth.frames.size(); ++i) {
+      const TruthFrame& got = truth.frames[i];
+      const TruthFrame& want = expected.frames[i];
+      EXPECT_EQ(got.index, want.index);
+      EXPECT_EQ(got.lineBegin, want.lineBegin);
+      EXPECT_EQ(got.lineEnd, want.lineEnd);
+      EXPECT_EQ(got.dataBegin, want.dataBegin);
+      EXPECT_NEAR(got.ditSamples, want.ditSamples, 0.001);
+      EXPECT_EQ(got.complete, want.complete);
+      EXPECT_EQ(got.text, want.text);
+    }
+    ASSERT_EQ(truth.elements.size(), expected.elements.size());
+    for (std::size_t i = 0; i < truth.elements.size(); ++i) {
+      EXPECT_EQ(truth.elements[i].frame, expected.elements[i].frame);
+      EXPECT_EQ(truth.elements[i].begin, expected.elements[i].begin);
+      EXPECT_EQ(truth.elements[i].end, expected.elements[i].end);
+    }
+    ASSERT_EQ(truth.tones.size(), expected.tones.size());
+    for (std::size_t i = 0; i < truth.tones.size(); i += 37) {
+      EXPECT_EQ(truth.tones[i].sample, expected.tones[i].sample);
+      EXPECT_NEAR(truth.tones[i].hz, expected.tones[i].hz, 0.005);
+      EXPECT_NEAR(truth.tones[i].amplitude, expected.tones[i].amplitude, 1e-5 * expected.tones[i].amplitude);
+    }
+    ASSERT_EQ(truth.dropouts.size(), expected.dropouts.size());
+    for (std::size_t i = 0; i < truth.dropouts.size(); ++i) {
+      EXPECT_EQ(truth.dropouts[i].begin, expected.dropouts[i].begin);
+      EXPECT_EQ(truth.dropouts[i].end, expected.dropouts[i].end);
+    }
+  }
+}
+
+TEST(PassgenTruthReader, ATextThatIsNoTruthIsRefusedWithItsLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "empty"},
+      {"family\tplain\n", "line 1"},
+      {"# passgen truth 1\nframe\t0\t1\t2\n", "line 2"},
+      {"# passgen truth 1\nfamily\tplain\nelement\t0\tx\t9\n", "line 3"},
+      {"# passgen truth 1\nframe\t0\t1\t2\t3\t4.5\t2\tHI HI\n", "line 2"},
+  };
+  for (const auto& [text, where] : cases) {
+    std::istringstream in(text);
+    Truth truth;
+    std::string error;
+    EXPECT_FALSE(ReadTruth(in, truth, error)) << text;
+    EXPECT_NE(error.find(where), std::string::npos) << error;
+  }
 }
 
 }  // namespace

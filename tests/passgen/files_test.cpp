@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/temp_dir.h"
-#include "passgen_support.h"
+#include "tests/support/temp_dir.h"
+#include "tests/passgen/passgen_support.h"
 
 namespace mrv::passgen {
 namespace {

@@ -6,7 +6,7 @@
 #include <complex>
 #include <vector>
 
-#include "passgen_support.h"
+#include "tests/passgen/passgen_support.h"
 
 namespace mrv::passgen {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/passgen/morse.h"
-#include "passgen_support.h"
+#include "tests/passgen/passgen_support.h"
 
 namespace mrv::passgen {
 namespace {
