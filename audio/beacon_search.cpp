@@ -751,7 +751,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   }
   if (Debug()) {
     int u0 = 0;
-    std::fprintf(stderr, "  first look at %.2f s: noise %.3g %s\n", start / rate_, f.noise, FrameText(d, u0).c_str());
+    std::fprintf(stderr, "  first look at %.2f s: noise %.3g llr %.1f %s\n", start / rate_, f.noise,
+                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d.logZ), FrameText(d, u0).c_str());
   }
 
   // The grid of this frame, refined against the decided key-down slots.
