@@ -346,7 +346,10 @@ void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart, cons
   std::vector<float> band(power.begin() + static_cast<std::ptrdiff_t>(lowBin_),
                           power.begin() + static_cast<std::ptrdiff_t>(highBin_ + 1));
   std::nth_element(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(band.size() / 2), band.end());
-  const float median = band[band.size() / 2];
+  // The noise a peak stands over, or without noise a floor under the strongest line.
+  const float strongest = *std::max_element(band.begin(), band.end());
+  const float floor = strongest * static_cast<float>(std::pow(10.0, -settings_.noiseFreeRangeDb / 10));
+  const float median = std::max(band[band.size() / 2], floor);
   ToneBlock block;
   block.timeSec = (static_cast<double>(hopStart) + static_cast<double>(start) + static_cast<double>(size_) / 2) / rate_;
   std::vector<std::pair<float, std::size_t>> maxima;

@@ -38,6 +38,12 @@ struct FrontEndSettings {
   double gridHz = 3;              // frequency step of the track's search (the survey's bins are 2.9 Hz at 1/3 s)
   double noisePeakDb = 9;         // about where the strongest noise maxima of a short spectrum reach over its median
   double maxLevelDb = 40;         // a stronger peak earns no more: one loud stretch must not outweigh a frame
+  // A line stands at most this far over a median that is noise: 60 dB in a
+  // survey bin of 3 Hz is some +30 dB in 3 kHz, beyond any pass of the beacon. A
+  // recording without noise has a median of the tone's own leakage (its
+  // keying's sidebands, rounding), over which every leak would stand as high
+  // as the tone: there the floor is taken this far under the strongest line.
+  double noiseFreeRangeDb = 60;
   double freeRateHzPerSec = 3;    // drift this slow costs nothing (a pass's Doppler curve at its ends)
   double maxRateHzPerSec = 32;    // fastest motion followed step by step (Doppler residuals reach 30 Hz/s briefly)
   // Cost a stretch of motion beyond the free rate, times its square: a brief

@@ -106,7 +106,9 @@ TEST(CleanRecording, At48kHzGivesEveryFrameAndAHighSnr) {
 // A recording whose noise lies under the quantisation step holds exact zeros
 // in every key-up of a dit or more: that is key-up heard, not a dropout. Taken
 // for a dropout, an element gap between two dits tells nothing and "6"
-// (-....) reads as well as "C" (-.-.).
+// (-....) reads as well as "C" (-.-.). Without any noise, the survey's
+// spectra have no noise floor either: the tone's keying sidebands must not
+// stand as high as the tone itself.
 struct QuietCase {
   const char* name;
   double snrDb;  // 200: no noise at all; 100: a stray step now and then
@@ -135,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuietCase{"StraySteps16Bit20Wpm", 104, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20},
                     QuietCase{"StraySteps16Bit30Wpm", 100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 30},
                     QuietCase{"StraySteps16Bit12Wpm", 102, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 12},
-                    QuietCase{"StraySteps8Bit25Wpm", 55, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 25}),
+                    QuietCase{"StraySteps8Bit25Wpm", 55, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 25},
+                    QuietCase{"NoNoise16Bit20Wpm", 200, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20},
+                    QuietCase{"NoNoiseFloat30Wpm", 200, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 30},
+                    QuietCase{"NoNoise8Bit25Wpm", 200, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 25}),
     [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
 TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames) {
