@@ -35,17 +35,18 @@ void SilenceRuns::Closed(int64_t begin, int64_t end) {
   const int64_t length = end - begin;
   if (length < quietRun_) return;
   if (length >= minRun_ && !QuietBefore(begin)) runs_.emplace_back(begin, end);
-  if (quietWindow_ <= 0 || length > longestKeyUp_) return;
+  if (quietWindow_ <= 0) return;
   // The shares over the samples before the run and the run's own, each
   // weighed down with its age; a run longer than any key-up of a frame
-  // counts neither way (a pause between frames, or a dropout).
+  // counts neither way (a pause between frames, or a dropout): a long
+  // silent lead must not outweigh the key-up that follows it.
   const auto add = [&](double samples, double quiet) {
     const double decay = std::exp(-samples / quietWindow_);
     quiet_ = quiet_ * decay + quiet * (1 - decay);
     weight_ = weight_ * decay + (1 - decay);
   };
   add(static_cast<double>(begin - quietAt_), 0);
-  add(static_cast<double>(length), 1);
+  if (length <= longestKeyUp_) add(static_cast<double>(length), 1);
   quietAt_ = end;
 }
 

@@ -103,6 +103,7 @@ struct QuietCase {
   const char* name;
   double noiseSteps;
   bool dropoutSilent;
+  double leadSec;  // digital silence before the keying (as long as a minute)
 };
 
 class KeyedSilence : public testing::TestWithParam<QuietCase> {};
@@ -110,7 +111,8 @@ class KeyedSilence : public testing::TestWithParam<QuietCase> {};
 TEST_P(KeyedSilence, IsHeardWhereTheRecordingsOwnQuietIsZeros) {
   const QuietCase& c = GetParam();
   const double rate = 8000, step = 1.0 / 32768;
-  const std::size_t keyed = 20 * 8000, dropoutFrom = keyed + 100, dropoutTo = keyed + 4100;
+  const std::size_t lead = static_cast<std::size_t>(c.leadSec * rate);
+  const std::size_t keyed = lead + 20 * 8000, dropoutFrom = keyed + 100, dropoutTo = keyed + 4100;
   std::vector<float> x(keyed + 8000);
   uint32_t state = 99;
   const auto gauss = [&] {
@@ -119,28 +121,28 @@ TEST_P(KeyedSilence, IsHeardWhereTheRecordingsOwnQuietIsZeros) {
     return sum - 6;
   };
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const bool on = i >= keyed || (i / 480) % 2 == 0;
+    const bool on = i >= keyed || (i >= lead && ((i - lead) / 480) % 2 == 0);
     const double tone = on ? 0.5 * std::sin(2 * M_PI * 800 * static_cast<double>(i) / rate) : 0;
     x[i] = static_cast<float>(std::round((tone + c.noiseSteps * step * gauss()) / step) * step);
   }
   std::fill(x.begin() + dropoutFrom, x.begin() + dropoutTo, 0.0f);
-  SilenceRuns runs(160, 1e-9f, 10 * rate);
+  SilenceRuns runs(160, 1e-9f, 10 * rate, 8, 0.2, static_cast<std::size_t>(1.2 * rate));
   runs.Push(x.data(), x.size());
   std::size_t keyUpSilent = 0, dropoutSilent = 0;
   for (std::size_t i = 0; i < x.size(); ++i) {
     const bool silent = runs.Silent(static_cast<int64_t>(i));
     if (i >= dropoutFrom && i < dropoutTo) dropoutSilent += silent;
-    // The first key-up has nothing before it to tell the quiet by; a zero
-    // sample of the noise may lengthen the dropout by one.
-    else if (i >= 8000 && (i + 1 < dropoutFrom || i > dropoutTo)) keyUpSilent += silent;
+    // The lead and the first key-up have nothing before them to tell the
+    // quiet by; a zero sample of the noise may lengthen the dropout by one.
+    else if (i >= lead + 8000 && (i + 1 < dropoutFrom || i > dropoutTo)) keyUpSilent += silent;
   }
   EXPECT_EQ(keyUpSilent, 0u);
   EXPECT_EQ(dropoutSilent, c.dropoutSilent ? dropoutTo - dropoutFrom : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Noise, KeyedSilence,
-                         testing::Values(QuietCase{"ThreeSteps", 3, true}, QuietCase{"AFifthOfAStep", 0.2, false},
-                                         QuietCase{"None", 0, false}),
+                         testing::Values(QuietCase{"ThreeSteps", 3, true, 0}, QuietCase{"AFifthOfAStep", 0.2, false, 0},
+                                         QuietCase{"None", 0, false, 0}, QuietCase{"NoneAfterAMinuteOfSilence", 0, false, 60}),
                          [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
 // A dropout of digital silence in the recording comes out of the baseband as
