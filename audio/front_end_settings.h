@@ -57,7 +57,7 @@ struct FrontEndSettings {
   // 14/34/70 of 828).
   double jumpCost = 45;
   double slackHz = 4;             // steps always within reach, beyond the rate (the survey's frequency scatter)
-  int smoothHalf = 2;             // stretches on each side of the track smoothing (a 30 Hz/s swing bends within 5 s)
+  int smoothHalf = 1;             // stretches on each side of the track smoothing, at least: a Doppler step of 30 Hz/s is over in 1-3 s (second generator's doppler family, seeds 1000-1005: 159 -> 23 wrong groups of 414 at 0 dB, 105 -> 43 at -6 dB against 2)
   double smoothWeight = 400;      // the smoothing widens until its stretches weigh this much
   std::size_t heardSpan = 2;      // stretches within which a peak on the path must recur to count as heard
   // Passes: a search of their own each, for their own speed.
