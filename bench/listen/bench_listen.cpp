@@ -9,6 +9,7 @@
 //   bench_listen show WPM SNR FILE SEED PATH         file FILE of a point kept as PATH, sent and heard
 //                                                    frames side by side (run.sh uses SEED 10)
 //   bench_listen tune CASE SNR FILES SEED DIR [NAME=VALUE ...]  the tuning loop (bench/listen/tune.cpp)
+//   bench_listen passgen PASSGEN FAMILY SNR FILES SEED DIR [...]  the same on the independent generator's recordings
 #include <sndfile.h>
 
 #include <cmath>
@@ -216,7 +217,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: bench_listen accuracy WPM SNR FRAMES SEED DIR | noise MINUTES SEED DIR | "
                "make HOURS PATH [RAW] | listen PATH | show WPM SNR FILE SEED PATH | "
-               "tune CASE SNR FILES SEED DIR [NAME=VALUE ...]\n");
+               "tune CASE SNR FILES SEED DIR [NAME=VALUE ...] | passgen PASSGEN FAMILY SNR FILES SEED DIR [NAME=VALUE ...]\n");
   return 2;
 }
 
@@ -231,6 +232,9 @@ int main(int argc, char** argv) {
   if (a.size() == 2 && a[0] == "listen") return ListenOnly(a[1]);
   if (a.size() == 6 && a[0] == "show")
     return Show(std::stod(a[1]), std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5]);
+  if (a.size() >= 7 && a[0] == "passgen")
+    return mrv::bench::TunePassgen(a[1], a[2], std::stod(a[3]), std::stoi(a[4]), std::stoull(a[5]), a[6],
+                                   {a.begin() + 7, a.end()});
   if (a.size() >= 6 && a[0] == "tune")
     return mrv::bench::Tune(a[1], std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5], {a.begin() + 6, a.end()});
   return Usage();
