@@ -42,7 +42,14 @@ struct ListenSettings {
   double groupSure = 0.9;    // group posterior from which its value is written as decided (tuning set, b2b and plain at -6 to -12 dB: 0.5, 0.7, 0.9, 0.95 tried; fewest confidently wrong without doubling the flagged)
   double charSure = 0.9;     // else each character needs this posterior on its own (chosen with groupSure)
   double levelSec = 5;       // the key-down level is averaged this far either way (fading is slower: 10 s and more)
-  double maxSlotSnr = 300;   // key-down energy of a slot over the noise, at most (a clean grid a few samples off)
+  // Key-down energy of a slot over the noise, at most: a slot the frame
+  // explains wrongly (an edge, jitter, a fade deeper than the level follows)
+  // costs about this many nats, where "no frame" by a coin's toss pays log 2
+  // for it, so a few such slots at a high SNR refused a frame read right.
+  // Second generator, tuning seeds 1000-1005: at 300, 15 of 18 frames at
+  // +10 dB and 16 at 0 dB; at 60, 18 and 18 (30 and 120 tried; 30 adds
+  // confidently wrong groups with non-ideal keying).
+  double maxSlotSnr = 60;
 };
 
 const ListenSettings& Tuned();

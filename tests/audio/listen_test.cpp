@@ -143,6 +143,37 @@ INSTANTIATE_TEST_SUITE_P(
                     QuietCase{"NoNoise8Bit25Wpm", 200, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 25}),
     [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
+// At a high SNR a slot the frame's model does not fit (keying a little off
+// the grid, a fade deeper than the level follows) must not cost the whole
+// frame: "no frame" by a coin's toss a slot pays only log 2 for such a slot.
+struct StrongCase {
+  const char* name;
+  double jitter, fadeDb, fadePeriodSec;
+};
+
+class StrongRecording : public testing::TestWithParam<StrongCase> {};
+
+TEST_P(StrongRecording, KeepsEveryFrameItReads) {
+  const StrongCase& c = GetParam();
+  test::TempDir dir;
+  BeaconParams p = test::CleanBeacon();
+  p.snrDb = 10;
+  p.wpm = 18;
+  p.jitter = c.jitter;
+  p.fadeDb = c.fadeDb;
+  p.fadePeriodSec = c.fadePeriodSec;
+  p.seed = 21;
+  const Recording r = Render(dir, 3, p);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.summary.frames, 3) << result.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plus10Db, StrongRecording,
+                         testing::Values(StrongCase{"Jitter5Percent", 0.05, 0, 20}, StrongCase{"Fade10DbEvery5s", 0, 10, 5},
+                                         StrongCase{"JitterAndFade", 0.03, 12, 8}),
+                         [](const testing::TestParamInfo<StrongCase>& info) { return std::string(info.param.name); });
+
 TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames) {
   test::TempDir dir;
   BeaconParams p;
