@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "audio/frame_dp.h"
+#include "audio/group_decision.h"
 #include "audio/listen_settings.h"
 #include "audio/morse.h"
 
@@ -267,7 +268,8 @@ void BeaconSearch::Scan(bool final) {
     for (const double shift : {-kHiSlots * dit_, kHiSlots * dit_}) {
       const double from = std::max({best + shift - 0.5 * dit_, static_cast<double>(base_) + kGuardSlots * dit_,
                                     lastEnd_ + kGuardSlots * dit_});
-      double atContrast = Tuned().detectNext;
+      // Only a start that correlates nearly as well is worth the decision.
+      double atContrast = std::max(Tuned().detectNext, contrast - Tuned().closeHiHi);
       const double at = StrongestHiHi(from, best + shift + 0.5 * dit_, reachEnd, step, atContrast);
       if (at < 0) continue;
       if (Debug()) std::fprintf(stderr, "look one \"HI \" away at %.2f s, contrast %.3f\n", at / rate_, atContrast);
@@ -446,42 +448,6 @@ void FitTurn(FrameSlots& f, const std::vector<char>& known) {
   }
 }
 
-// Log-likelihood ratios (key-down over silence) of a dit and of a dah starting at each slot.
-void MarkLikelihoods(const FrameSlots& f, int from, std::vector<double>& dit, std::vector<double>& dah, bool coherent) {
-  const int n = static_cast<int>(f.sums.size());
-  const int count = n - from;
-  dit.assign(static_cast<std::size_t>(std::max(0, count)), 0);
-  dah.assign(dit.size(), 0);
-  // Each slot's own log-likelihood ratio, once.
-  std::vector<double> slot(f.sums.size(), 0);
-  for (std::size_t k = static_cast<std::size_t>(std::max(0, from)); k < slot.size(); ++k) {
-    if (f.seen[k]) slot[k] = RicianLlr(f.rho[k], f.u[k]);
-  }
-  for (int j = 0; j < count; ++j) {
-    const std::size_t k = static_cast<std::size_t>(from + j);
-    if (f.seen[k]) dit[static_cast<std::size_t>(j)] = slot[k];
-    if (k + 2 < f.sums.size() && f.seen[k] && f.seen[k + 2]) {
-      double value = 0;
-      for (std::size_t i = k; i < k + 3; ++i) value += slot[i];
-      // A dah's phase turns with the residual tone offset, which is only
-      // estimated: the element is key-down either with the fitted turn
-      // (summed coherently) or with a phase of its own in each slot.
-      if (coherent && !f.turn.empty()) {
-        const double t = f.turn[k + 1];
-        const std::complex<double> s = std::complex<double>(f.sums[k]) +
-                                       std::complex<double>(f.sums[k + 1]) * std::polar(1.0, -t) +
-                                       std::complex<double>(f.sums[k + 2]) * std::polar(1.0, -2 * t);
-        const double u = std::norm(s) / (3 * f.dit * f.noise);
-        const double rho = 3 * f.rho[k + 1];
-        value = AddLog(value, RicianLlr(rho, u)) - std::log(2.0);
-      }
-      dah[static_cast<std::size_t>(j)] = value;
-    } else {
-      for (std::size_t i = k; i < std::min(f.sums.size(), k + 3); ++i) dah[static_cast<std::size_t>(j)] += slot[i];
-    }
-  }
-}
-
 // Key-down tone power over the noise power in 3 kHz: the mean energy of the
 // decided key-down slots over that of the key-up slots with key-up
 // neighbours (the keying's edges spill into the slots next to them).
@@ -506,268 +472,6 @@ double SnrDb(const FrameSlots& f, const std::vector<char>& known, int last, doub
   // The baseband's noise power per sample spreads over its rate.
   const double snr = tone / (noisePerSample * 3000 / rate);
   return std::min(kMaxSnrDb, 10 * std::log10(std::max(1e-6, snr)));
-}
-
-struct GroupDecision {
-  int value = -1;
-  double posterior = 0;
-  std::array<double, 16> hiPost{}, loPost{};
-};
-
-struct FrameDecision {
-  std::vector<GroupDecision> groups;
-  std::vector<char> slots;  // key-down slots of the decided frame, from the data start
-  std::vector<int> starts;  // where each decided group begins, from the data start
-  int endSlot = 0;          // one past the last element, from the data start
-  double logZ = 0;
-};
-
-// Where a group's next character or the next group starts depends only on
-// the length of a character in slots, and the hexadecimal characters come in
-// nine lengths: the search sums over the characters of each length first.
-struct CharLengths {
-  int count = 0;                  // distinct lengths
-  std::array<int, 16> slots{};    // each distinct length
-  std::array<double, 16> logCount{};  // log of the number of characters of it
-  std::array<int, 16> of{};       // index of each character's length
-};
-
-const CharLengths& Lengths() {
-  static const CharLengths lengths = [] {
-    CharLengths l;
-    for (std::size_t c = 0; c < 16; ++c) {
-      const int len = CodeSlots(kHexMorse[c].code);
-      int k = 0;
-      while (k < l.count && l.slots[static_cast<std::size_t>(k)] != len) ++k;
-      if (k == l.count) l.slots[static_cast<std::size_t>(l.count++)] = len;
-      l.of[c] = k;
-    }
-    for (std::size_t c = 0; c < 16; ++c) l.logCount[static_cast<std::size_t>(l.of[c])] += 1;
-    for (int k = 0; k < l.count; ++k) l.logCount[static_cast<std::size_t>(k)] = std::log(l.logCount[static_cast<std::size_t>(k)]);
-    return l;
-  }();
-  return lengths;
-}
-
-// A term this far below the largest is lost in its rounding.
-constexpr double kLost = -40;
-
-// log(sum of exp(x[i])), one exp a term.
-double LogSum(const double* x, int count) {
-  double m = kNegInf;
-  for (int i = 0; i < count; ++i) m = std::max(m, x[i]);
-  if (m == kNegInf) return kNegInf;
-  double s = 0;
-  for (int i = 0; i < count; ++i) {
-    if (x[i] - m > kLost) s += std::exp(x[i] - m);
-  }
-  return m + std::log(s);
-}
-
-// Forward-backward over the positions of the 23 groups on the slot grid.
-// A group's log-likelihood is the sum of its two characters' at their slots,
-// so each step goes through the start of the second character: from a
-// group's start to there over the lengths of the first character, from there
-// to the next group's start over those of the second.
-FrameDecision SearchGroups(const std::vector<double>& dit, const std::vector<double>& dah) {
-  const int n = static_cast<int>(dit.size());
-  const CharLengths& lengths = Lengths();
-  const int kinds = lengths.count;
-  const int width = n + 2 * kMaxGroupSlots;
-  // A second character can start up to a first character's length and gap
-  // beyond the last group start; beyond what was heard every character is alike (0).
-  const int span = width + kMaxGroupSlots;
-  const auto cell = [](std::vector<double>& v, int i) -> double& { return v[static_cast<std::size_t>(i)]; };
-  // Log-likelihood of each character starting at each slot.
-  std::vector<std::vector<double>> chars(16, std::vector<double>(static_cast<std::size_t>(span), 0));
-  for (std::size_t c = 0; c < 16; ++c) {
-    const std::string_view code = kHexMorse[c].code;
-    for (int j = 0; j < n; ++j) {
-      double sum = 0;
-      int slot = j;
-      for (char e : code) {
-        if (slot < n) sum += e == '-' ? dah[static_cast<std::size_t>(slot)] : dit[static_cast<std::size_t>(slot)];
-        slot += (e == '-' ? kDahSlots : kDitSlots) + kElementGap;
-      }
-      chars[c][static_cast<std::size_t>(j)] = sum;
-    }
-  }
-  // The same summed over the characters of each length.
-  std::vector<std::vector<double>> byLength(static_cast<std::size_t>(kinds), std::vector<double>(static_cast<std::size_t>(span), kNegInf));
-  for (int j = 0; j < span; ++j) {
-    std::array<double, 16> terms;
-    for (int k = 0; k < kinds; ++k) {
-      int count = 0;
-      for (std::size_t c = 0; c < 16; ++c) {
-        if (lengths.of[c] == k) terms[static_cast<std::size_t>(count++)] = chars[c][static_cast<std::size_t>(j)];
-      }
-      cell(byLength[static_cast<std::size_t>(k)], j) = j < n ? LogSum(terms.data(), count) : lengths.logCount[static_cast<std::size_t>(k)];
-    }
-  }
-  const int shortest = *std::min_element(lengths.slots.begin(), lengths.slots.begin() + kinds);
-  const int longest = *std::max_element(lengths.slots.begin(), lengths.slots.begin() + kinds);
-  // What is still to be gained from slot j on, at most: positions that have
-  // taken in different amounts of the signal compare fairly with it added.
-  std::vector<double> ahead(static_cast<std::size_t>(width) + 1, 0);
-  for (int j = n - 1; j >= 0; --j) ahead[static_cast<std::size_t>(j)] = ahead[static_cast<std::size_t>(j) + 1] + std::max(0.0, std::max(dit[static_cast<std::size_t>(j)], dah[static_cast<std::size_t>(j)] / 3));
-  std::vector<std::vector<double>> alpha(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
-  alpha[0][0] = 0;
-  std::vector<std::vector<int>> alive(kGroups + 1);
-  alive[0] = {0};
-  std::vector<double> second(static_cast<std::size_t>(span), kNegInf);  // at the start of the second character
-  std::array<double, 16> terms;
-  for (int g = 0; g < kGroups; ++g) {
-    const auto& live = alive[static_cast<std::size_t>(g)];
-    if (live.empty()) continue;
-    auto& a = alpha[static_cast<std::size_t>(g)];
-    auto& next = alpha[static_cast<std::size_t>(g + 1)];
-    const int lo = live.front(), hi = live.back();
-    const int midLo = lo + shortest + kCharGap, midHi = hi + longest + kCharGap;
-    for (int p = midLo; p <= midHi; ++p) {
-      for (int k = 0; k < kinds; ++k) {
-        const int j = p - lengths.slots[static_cast<std::size_t>(k)] - kCharGap;
-        terms[static_cast<std::size_t>(k)] = j >= lo && j <= hi ? cell(a, j) + cell(byLength[static_cast<std::size_t>(k)], j) : kNegInf;
-      }
-      cell(second, p) = LogSum(terms.data(), kinds);
-    }
-    // Group starts beyond the grid are all kept at its last slot.
-    std::array<double, 2 * kMaxGroupSlots + 1> tail;
-    int tails = 0;
-    for (int t = midLo + shortest + kWordGap; t <= midHi + longest + kWordGap; ++t) {
-      for (int k = 0; k < kinds; ++k) {
-        const int p = t - lengths.slots[static_cast<std::size_t>(k)] - kWordGap;
-        terms[static_cast<std::size_t>(k)] = p >= midLo && p <= midHi ? cell(second, p) + cell(byLength[static_cast<std::size_t>(k)], p) : kNegInf;
-      }
-      const double value = LogSum(terms.data(), kinds);
-      if (t < width - 1) cell(next, t) = value;
-      else tail[static_cast<std::size_t>(tails++)] = value;
-    }
-    if (tails > 0) cell(next, width - 1) = LogSum(tail.data(), tails);
-    double best = kNegInf;
-    for (int j = 0; j < width; ++j) best = std::max(best, next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)]);
-    for (int j = 0; j < width; ++j) {
-      if (next[static_cast<std::size_t>(j)] + ahead[static_cast<std::size_t>(j)] > best - Tuned().prune) alive[static_cast<std::size_t>(g + 1)].push_back(j);
-      else next[static_cast<std::size_t>(j)] = kNegInf;
-    }
-  }
-  std::vector<std::vector<double>> beta(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
-  FrameDecision d;
-  d.logZ = kNegInf;
-  for (int j : alive[kGroups]) {
-    beta[kGroups][static_cast<std::size_t>(j)] = 0;
-    d.logZ = AddLog(d.logZ, alpha[kGroups][static_cast<std::size_t>(j)]);
-  }
-  d.groups.resize(kGroups);
-  // The posterior of a group's value sums, over the starts of its second
-  // character, what comes before that (first character and all before it)
-  // times what comes after (second character and all after it), in the
-  // linear domain against the largest such product.
-  std::vector<double> before, after, beforeMax, afterMax;
-  for (int g = kGroups - 1; g >= 0; --g) {
-    GroupDecision& gd = d.groups[static_cast<std::size_t>(g)];
-    const auto& live = alive[static_cast<std::size_t>(g)];
-    auto& a = alpha[static_cast<std::size_t>(g)];
-    auto& b = beta[static_cast<std::size_t>(g)];
-    auto& b1 = beta[static_cast<std::size_t>(g + 1)];
-    const auto afterSecond = [&](int k, int p) {
-      return cell(b1, std::min(width - 1, p + lengths.slots[static_cast<std::size_t>(k)] + kWordGap));
-    };
-    std::array<double, 256> acc{};
-    double top = kNegInf;
-    if (!live.empty()) {
-      const int lo = live.front(), hi = live.back();
-      const int midLo = lo + shortest + kCharGap, midHi = hi + longest + kCharGap;
-      for (int p = midLo; p <= midHi; ++p) {
-        for (int k = 0; k < kinds; ++k) terms[static_cast<std::size_t>(k)] = cell(byLength[static_cast<std::size_t>(k)], p) + afterSecond(k, p);
-        cell(second, p) = LogSum(terms.data(), kinds);
-      }
-      for (int j : live) {
-        for (int k = 0; k < kinds; ++k) {
-          terms[static_cast<std::size_t>(k)] = cell(byLength[static_cast<std::size_t>(k)], j) + cell(second, j + lengths.slots[static_cast<std::size_t>(k)] + kCharGap);
-        }
-        cell(b, j) = LogSum(terms.data(), kinds);
-      }
-      const int count = midHi - midLo + 1;
-      before.assign(static_cast<std::size_t>(count) * 16, kNegInf);
-      after.assign(static_cast<std::size_t>(count) * 16, kNegInf);
-      beforeMax.assign(static_cast<std::size_t>(count), kNegInf);
-      afterMax.assign(static_cast<std::size_t>(count), kNegInf);
-      for (int i = 0; i < count; ++i) {
-        const int p = midLo + i;
-        const std::size_t row = static_cast<std::size_t>(i) * 16;
-        for (std::size_t c = 0; c < 16; ++c) {
-          const int j = p - lengths.slots[static_cast<std::size_t>(lengths.of[c])] - kCharGap;
-          if (j >= lo && j <= hi) before[row + c] = cell(a, j) + chars[c][static_cast<std::size_t>(j)];
-          after[row + c] = chars[c][static_cast<std::size_t>(p)] + afterSecond(lengths.of[c], p);
-          beforeMax[static_cast<std::size_t>(i)] = std::max(beforeMax[static_cast<std::size_t>(i)], before[row + c]);
-          afterMax[static_cast<std::size_t>(i)] = std::max(afterMax[static_cast<std::size_t>(i)], after[row + c]);
-        }
-        if (beforeMax[static_cast<std::size_t>(i)] > kNegInf && afterMax[static_cast<std::size_t>(i)] > kNegInf) {
-          top = std::max(top, beforeMax[static_cast<std::size_t>(i)] + afterMax[static_cast<std::size_t>(i)]);
-        }
-      }
-      for (int i = 0; top > kNegInf && i < count; ++i) {
-        const double bm = beforeMax[static_cast<std::size_t>(i)], am = afterMax[static_cast<std::size_t>(i)];
-        if (bm == kNegInf || am == kNegInf) continue;
-        const std::size_t row = static_cast<std::size_t>(i) * 16;
-        if (bm + am - top < 2 * kLost) continue;
-        const double scale = std::exp(bm + am - top);
-        std::array<double, 16> eb, ea;
-        for (std::size_t c = 0; c < 16; ++c) {
-          eb[c] = before[row + c] - bm > kLost ? std::exp(before[row + c] - bm) : 0;
-          ea[c] = after[row + c] - am > kLost ? std::exp(after[row + c] - am) * scale : 0;
-        }
-        for (std::size_t h = 0; h < 16; ++h) {
-          for (std::size_t l = 0; l < 16; ++l) acc[h * 16 + l] += eb[h] * ea[l];
-        }
-      }
-    }
-    double total = 0;
-    for (double p : acc) total += p;
-    for (int v = 0; v < 256; ++v) {
-      const double p = top == kNegInf || total <= 0 ? 1.0 / 256 : acc[static_cast<std::size_t>(v)] / total;
-      gd.hiPost[static_cast<std::size_t>(v >> 4)] += p;
-      gd.loPost[static_cast<std::size_t>(v & 15)] += p;
-      if (p > gd.posterior) {
-        gd.posterior = p;
-        gd.value = v;
-      }
-    }
-    if (gd.value < 0) gd.value = 0;
-  }
-  // Where each group most likely starts, from its own posterior over the
-  // starts (not from the lengths of the values decided before it: a group
-  // that was not heard has no length to go by), and the decided frame's
-  // key-down slots, each group's value from there.
-  const auto likeliestStart = [&](int g) {
-    int best = 0;
-    double top = kNegInf;
-    for (int j : alive[static_cast<std::size_t>(g)]) {
-      const double v = alpha[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)] + beta[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)];
-      if (v > top) {
-        top = v;
-        best = j;
-      }
-    }
-    return best;
-  };
-  for (int g = 0; g <= kGroups; ++g) d.starts.push_back(likeliestStart(g));
-  d.endSlot = std::max(0, d.starts.back() - kWordGap);
-  d.starts.pop_back();
-  d.slots.assign(static_cast<std::size_t>(width), 0);
-  for (int g = 0; g < kGroups; ++g) {
-    const GroupDecision& gd = d.groups[static_cast<std::size_t>(g)];
-    std::vector<char> slots;
-    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value >> 4)].code, slots);
-    slots.insert(slots.end(), kCharGap, 0);
-    AppendCode(kHexMorse[static_cast<std::size_t>(gd.value & 15)].code, slots);
-    const int at = d.starts[static_cast<std::size_t>(g)];
-    const int until = g + 1 < kGroups ? d.starts[static_cast<std::size_t>(g + 1)] - kWordGap : d.endSlot;
-    for (int i = 0; i < static_cast<int>(slots.size()) && at + i < std::min(width, until); ++i) {
-      d.slots[static_cast<std::size_t>(at + i)] = slots[static_cast<std::size_t>(i)];
-    }
-  }
-  return d;
 }
 
 }  // namespace
@@ -849,27 +553,92 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   };
   const std::size_t dataIndex = static_cast<std::size_t>(kGuardSlots + dataOffset);
   std::vector<char> known(static_cast<std::size_t>(slots), 0);
+  // The first looks decide on a coarse grid (half dits, a gap only ever a
+  // half dit off between groups): cheaper, and close enough to say where
+  // each group lies; the refined grid then decides on quarter dits near
+  // there. (Whole dits and exact gaps lose frames keyed with jitter.)
+  KeyingShape fine = shape_;
+  fine.charSlack = Tuned().charSlack;
+  fine.wordSlack = Tuned().wordSlack;
+  const int coarseFactor = 2;
+  KeyingShape shape = fine;
+  shape.units = fine.units / coarseFactor;
+  shape.dah = fine.dah / coarseFactor;
+  shape.charSlack = 0;
+  shape.wordSlack = 1;
+  const auto toFine = [&](FrameDecision& dd) {
+    for (auto& r : dd.likely) r = {r.first * coarseFactor, r.second * coarseFactor};
+    for (int& st : dd.starts) st *= coarseFactor;
+    dd.end *= coarseFactor;
+    std::vector<char> keyDown;
+    for (char k : dd.keyDown) keyDown.insert(keyDown.end(), coarseFactor, k);
+    dd.keyDown = std::move(keyDown);
+  };
+  int units = shape.units;
+  const auto endSlotOf = [&](const FrameDecision& dd) { return (dd.end + units - 1) / units; };
+  // The decided frame's key-down slots: "HI HI", and each data slot that its
+  // key-down units cover at least half of.
   const auto knownFrom = [&](const FrameDecision& d) {
     std::fill(known.begin(), known.end(), 0);
     for (std::size_t i = 0; i < hihi.size(); ++i) known[kGuardSlots + i] = hihi[i];
-    for (std::size_t i = 0; i + dataIndex < known.size() && i < d.slots.size(); ++i) known[dataIndex + i] = d.slots[i];
+    for (std::size_t i = 0; i + dataIndex < known.size(); ++i) {
+      int on = 0;
+      for (std::size_t q = i * units; q < (i + 1) * units && q < d.keyDown.size(); ++q) on += d.keyDown[q];
+      known[dataIndex + i] = 2 * on >= units ? 1 : 0;
+    }
   };
   int limit = slots, nextLimit = slots;
+  // Nothing of this frame lies at or beyond slot `limit`.
   const auto bound = [&](std::vector<double>& ll, int length) {
-    for (int i = limit - static_cast<int>(dataIndex); i < static_cast<int>(ll.size()); ++i) {
-      if (i >= 0) ll[static_cast<std::size_t>(i)] = -1e4;
-    }
-    for (int i = limit - static_cast<int>(dataIndex) - length + 1; i < limit - static_cast<int>(dataIndex); ++i) {
-      if (i >= 0 && i < static_cast<int>(ll.size())) ll[static_cast<std::size_t>(i)] = -1e4;
-    }
+    const int stop = (limit - static_cast<int>(dataIndex)) * units;
+    for (int q = std::max(0, stop - length + 1); q < static_cast<int>(ll.size()); ++q) ll[static_cast<std::size_t>(q)] = -1e4;
   };
   std::vector<double> dit, dah;
+  // Log-likelihood ratios (key-down over key-up) of a dit and of a dah
+  // starting at each unit of the data, each summed over its own length. A
+  // dah's phase turns with the residual tone offset, which is only
+  // estimated: the element is key-down either with the fitted turn (summed
+  // coherently) or with a phase of its own in each third.
+  const auto marks = [&](const Lattice& l, bool coherent) {
+    const int count = (slots - static_cast<int>(dataIndex)) * units;
+    dit.assign(static_cast<std::size_t>(count), 0);
+    dah.assign(static_cast<std::size_t>(count), 0);
+    const double from = l.start + (static_cast<double>(dataIndex) + f.first) * l.dit;
+    const double dahLength = l.dit * shape.dah / units, third = dahLength / 3;
+    const auto usable = [&](double a, double b) { return a >= static_cast<double>(base_) && b <= end && Heard(a, b); };
+    for (int q = 0; q < count; ++q) {
+      const double a = from + q * l.dit / units;
+      const std::size_t k = std::min(f.rho.size() - 1, dataIndex + static_cast<std::size_t>(q / units));
+      const double rho = f.rho[k];
+      if (usable(a, a + l.dit)) {
+        dit[static_cast<std::size_t>(q)] = RicianLlr(rho, std::norm(SlotSum(a, a + l.dit)) / (l.dit * f.noise));
+      }
+      if (!usable(a, a + dahLength)) continue;
+      std::array<Complex, 3> parts;
+      double apart = 0;
+      for (int i = 0; i < 3; ++i) {
+        parts[static_cast<std::size_t>(i)] = SlotSum(a + i * third, a + (i + 1) * third);
+        apart += RicianLlr(rho * third / l.dit, std::norm(parts[static_cast<std::size_t>(i)]) / (third * f.noise));
+      }
+      double value = apart;
+      if (coherent && !f.turn.empty()) {
+        const double t = f.turn[std::min(f.turn.size() - 1, k + 1)] * third / l.dit;
+        const std::complex<double> sum = std::complex<double>(parts[0]) +
+                                         std::complex<double>(parts[1]) * std::polar(1.0, -t) +
+                                         std::complex<double>(parts[2]) * std::polar(1.0, -2 * t);
+        value = AddLog(apart, RicianLlr(rho * dahLength / l.dit, std::norm(sum) / (dahLength * f.noise))) - std::log(2.0);
+      }
+      dah[static_cast<std::size_t>(q)] = value;
+    }
+    bound(dit, units);
+    bound(dah, shape.dah);
+  };
   // How well the decided frame explains every slot of "HI HI" and of its
   // data: the mean log-odds of what was heard under it (log 2 at best).
   const auto agreeOf = [&](const FrameDecision& dd, double floor = -50) {
     double sum = 0;
     int counted = 0;
-    const int last = std::min(slots, kGuardSlots + dataOffset + dd.endSlot);
+    const int last = std::min(slots, kGuardSlots + dataOffset + endSlotOf(dd));
     for (int i = 0; i < last; ++i) {
       if (!f.seen[static_cast<std::size_t>(i)]) continue;
       const double rho = f.rho[static_cast<std::size_t>(i)];
@@ -884,10 +653,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     limit = lim;
     fill(lat);
     FitLevels(f, nullptr, static_cast<std::size_t>(limit));
-    MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, false);
-    bound(dit, kDitSlots);
-    bound(dah, kDahSlots);
-    FrameDecision dd = SearchGroups(dit, dah);
+    marks(lat, false);
+    FrameDecision dd = DecideGroups(dit, dah, shape, Tuned().prune);
     knownFrom(dd);
     return dd;
   };
@@ -984,13 +751,14 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   }
   if (Debug()) {
     int u0 = 0;
-    std::fprintf(stderr, "  first look at %.2f s: noise %.3g %s\n", start / rate_, f.noise, FrameText(d, u0).c_str());
+    std::fprintf(stderr, "  first look at %.2f s: noise %.3g llr %.1f %s\n", start / rate_, f.noise,
+                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d.logZ), FrameText(d, u0).c_str());
   }
 
   // The grid of this frame, refined against the decided key-down slots.
   const auto agreement = [&](const Lattice& l) {
     double sum = 0;
-    const int last = kGuardSlots + dataOffset + d.endSlot + 2;
+    const int last = kGuardSlots + dataOffset + endSlotOf(d) + 2;
     for (int i = 0; i < std::min(slots, last); ++i) {
       const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
       if (a < static_cast<double>(base_) || b > end) continue;
@@ -1014,6 +782,9 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
     lat = best;
   };
+  toFine(d);
+  shape = fine;
+  units = shape.units;
   for (int round = 0; round < 2; ++round) {
     refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
     refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);
@@ -1021,25 +792,26 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     refine(&Lattice::start, dit_ * 0.06, 3);
 
     fill(lat);
-    FitLevels(f, &known, dataIndex + static_cast<std::size_t>(d.endSlot + kGuardSlots));
+    FitLevels(f, &known, dataIndex + static_cast<std::size_t>(endSlotOf(d) + kGuardSlots));
     FitTurn(f, known);
-    MarkLikelihoods(f, static_cast<int>(dataIndex), dit, dah, true);
-    bound(dit, kDitSlots);
-    bound(dah, kDahSlots);
-    d = SearchGroups(dit, dah);
+    marks(lat, true);
+    // The grid moved by a fraction of a slot over the frame: each group
+    // lies near where the decision before put it.
+    const FrameDecision before = d;
+    d = DecideGroups(dit, dah, shape, Tuned().prune, &before, Tuned().nearSlots * units);
     knownFrom(d);
   }
 
-  const int last = kGuardSlots + dataOffset + d.endSlot;
+  const int last = kGuardSlots + dataOffset + endSlotOf(d);
   const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d.logZ);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f %s\n", start / rate_, llr, snrDb, lat.dit,
+    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, snrDb, lat.dit, shape.dah,
                  line.c_str());
   }
-  const double endSample = lat.start + (dataOffset + d.endSlot) * lat.dit;
+  const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
   return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit};
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/fft.h"
+#include "audio/group_decision.h"
 #include "audio/keying_speed.h"
 #include "audio/residual_tone.h"
 
@@ -80,6 +81,7 @@ class BeaconSearch {
   KeyingSpeed speed_;
   int spectraSeen_ = 0;
   double dit_ = 0;  // samples per dit slot, 0 while unknown
+  KeyingShape shape_;  // the grid of the group decision and the pass's dah
   std::vector<HeardFrame> frames_;
 };
 

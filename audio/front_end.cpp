@@ -17,14 +17,7 @@
 namespace mrv::audio {
 namespace {
 
-constexpr int kPeaksPerBlock = 6;       // tone candidates kept from each short spectrum
-constexpr double kSurveyHopSec = 1.0;   // one short spectrum a second
-constexpr double kSlackHz = 4;          // track steps always allowed, beyond the drift rate
-constexpr double kJumpDb = 25;          // cost of a step beyond what the drift allows
-constexpr double kGridHz = 3;           // frequency step of the track's search
-constexpr double kNoisePeakDb = 9;      // about where the strongest noise maxima of a short spectrum reach over its median
-constexpr int kSmoothHalf = 4;          // stretches on each side of the track smoothing
-constexpr std::size_t kHeardSpan = 2;   // stretches within which a peak on the path must recur to count
+constexpr double kNoiseKeying = 0.5772156649;  // mean log power under log mean power of noise (Euler's gamma)
 constexpr int kMixerTableBits = 12;     // one period of the mixer's exponential in 4096 steps
 
 void Dot(float* taps, const float* x, unsigned n, float* y) { dotprod_rrrf_run4(taps, const_cast<float*>(x), n, y); }
@@ -37,6 +30,13 @@ void Dot(float* taps, const Complex* x, unsigned n, Complex* y) {
 std::size_t SurveySize(double rate) {
   std::size_t size = 256;
   while (static_cast<double>(size) < rate / 3) size *= 2;
+  return size;
+}
+
+// The power of two nearest to the samples of a span.
+std::size_t NearestPowerOfTwo(double samples) {
+  std::size_t size = 16;
+  while (static_cast<double>(size) * 1.5 < samples) size *= 2;
   return size;
 }
 
@@ -183,8 +183,60 @@ void ToneMixer::MixDown(const float* x, std::size_t n, double hz, Complex* out) 
   phase_ = phase;
 }
 
-ToneSurvey::ToneSurvey(double rate, double lowHz, double highHz) : rate_(rate), size_(SurveySize(rate)), fft_(size_) {
-  hop_ = std::max(size_, static_cast<std::size_t>(rate * kSurveyHopSec));
+KeyingMeter::KeyingMeter(double rate, double lowHz, double highHz, double windowSec, double hopSec)
+    : size_(NearestPowerOfTwo(rate * windowSec)), fft_(size_) {
+  hop_ = std::max(size_, static_cast<std::size_t>(std::lround(rate * hopSec)));
+  binHz_ = rate / static_cast<double>(size_);
+  lowBin_ = static_cast<std::size_t>(std::max(1.0, std::floor(lowHz / binHz_) - 1));
+  highBin_ = static_cast<std::size_t>(std::min(static_cast<double>(size_ / 2 - 1), std::ceil(highHz / binHz_) + 1));
+  window_.resize(size_);
+  for (std::size_t i = 0; i < size_; ++i) window_[i] = liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(size_));
+  sum_.resize(highBin_ + 1);
+  sumLog_.resize(highBin_ + 1);
+  keyed_.assign(highBin_ + 1, 1.0f);
+}
+
+void KeyingMeter::Measure(const float* x, std::size_t n) {
+  std::fill(sum_.begin(), sum_.end(), 0.0);
+  std::fill(sumLog_.begin(), sumLog_.end(), 0.0);
+  const std::size_t hop = hop_;
+  int count = 0;
+  Complex* in = fft_.In();
+  for (std::size_t at = 0; at + size_ <= n; at += 2 * hop) {
+    const float* a = x + at;
+    const bool pair = at + hop + size_ <= n;
+    const float* b = pair ? a + hop : a;
+    for (std::size_t i = 0; i < size_; ++i) in[i] = Complex(a[i] * window_[i], pair ? b[i] * window_[i] : 0.0f);
+    fft_.Execute();
+    const Complex* out = fft_.Out();
+    for (std::size_t k = lowBin_; k <= highBin_; ++k) {
+      const Complex z = out[k], mirror = std::conj(out[size_ - k]);
+      const float first = 0.25f * std::norm(z + mirror) + 1e-30f;
+      sum_[k] += first;
+      sumLog_[k] += std::log(first);
+      if (!pair) continue;
+      const float second = 0.25f * std::norm(z - mirror) + 1e-30f;
+      sum_[k] += second;
+      sumLog_[k] += std::log(second);
+    }
+    count += pair ? 2 : 1;
+  }
+  for (std::size_t k = lowBin_; k <= highBin_; ++k) {
+    keyed_[k] = count < 4 ? 1.0f
+                          : static_cast<float>((std::log(sum_[k] / count) - sumLog_[k] / count) / kNoiseKeying);
+  }
+}
+
+float KeyingMeter::At(double hz) const {
+  const std::size_t k = static_cast<std::size_t>(std::clamp(std::lround(hz / binHz_), static_cast<long>(lowBin_),
+                                                            static_cast<long>(highBin_)));
+  return keyed_[k];
+}
+
+ToneSurvey::ToneSurvey(double rate, double lowHz, double highHz, const FrontEndSettings& settings)
+    : settings_(settings), keying_(rate, lowHz, highHz, settings.keyingWindowSec, settings.keyingHopSec), rate_(rate), size_(SurveySize(rate)),
+      fft_(size_) {
+  hop_ = std::max(size_, static_cast<std::size_t>(rate * settings.surveyHopSec));
   const double binHz = rate / static_cast<double>(size_);
   lowBin_ = static_cast<std::size_t>(std::max(2.0, std::floor(lowHz / binHz)));
   highBin_ = static_cast<std::size_t>(std::min(static_cast<double>(size_ / 2 - 2), std::ceil(highHz / binHz)));
@@ -202,6 +254,64 @@ void ToneSurvey::Process(const float* x, std::size_t n) {
 void ToneSurvey::Finish() {
   if (pending_.size() >= hop_) Analyse(0, false);
   pending_.clear();
+  FindMains();
+}
+
+// The steady lines found in enough stretches, each at its mean frequency;
+// then the fundamental whose harmonics most of them are, refined by least
+// squares over them (a harmonic of order 40 gives it to a fortieth).
+void ToneSurvey::FindMains() {
+  const double need = settings_.lineShare * static_cast<double>(blocks_.size());
+  // Neighbouring whole Hz are one line (its frequency scatters across them).
+  std::vector<double> lines;
+  for (std::size_t k = 0; k < lines_.size();) {
+    if (lines_[k].second == 0) {
+      ++k;
+      continue;
+    }
+    double sum = 0;
+    int count = 0;
+    for (; k < lines_.size() && lines_[k].second > 0; ++k) sum += lines_[k].first, count += lines_[k].second;
+    if (count >= need && count >= 2) lines.push_back(sum / count);
+  }
+  if (static_cast<int>(lines.size()) < settings_.mainsMinLines) return;
+  const auto harmonics = [&](double f0, double& refined, double tolerance) {
+    int fit = 0;
+    double skh = 0, skk = 0;
+    for (double hz : lines) {
+      const double k = std::round(hz / f0);
+      if (k >= 1 && std::abs(hz - k * f0) <= tolerance) {
+        ++fit;
+        skh += k * hz;
+        skk += k * k;
+      }
+    }
+    refined = skk > 0 ? skh / skk : f0;
+    return fit;
+  };
+  int best = 0;
+  double bestHz = 0;
+  for (double f0 = settings_.mainsLowHz; f0 <= settings_.mainsHighHz; f0 += 0.01) {
+    double refined = 0;
+    const int fit = harmonics(f0, refined, settings_.mainsToleranceHz);
+    if (fit > best) best = fit, bestHz = refined;
+  }
+  if (best < settings_.mainsMinLines) return;
+  // Refined again with the tolerance narrowed, so that a line near a
+  // harmonic but not on it (the tone, another signal) leaves the fit.
+  double refined = bestHz;
+  for (double tolerance = settings_.mainsToleranceHz / 2; tolerance >= 0.05; tolerance /= 2) {
+    double next = refined;
+    if (harmonics(refined, next, tolerance) < settings_.mainsMinLines) break;
+    refined = next;
+  }
+  mainsHz_ = refined;
+  for (double hz : lines) {
+    const double k = std::round(hz / mainsHz_);
+    if (k < 1 || std::abs(hz - k * mainsHz_) > settings_.mainsToleranceHz / 2) continue;
+    if (mainsHarmonics_.size() <= static_cast<std::size_t>(k)) mainsHarmonics_.resize(static_cast<std::size_t>(k) + 1, false);
+    mainsHarmonics_[static_cast<std::size_t>(k)] = true;
+  }
 }
 
 // The spectra of the middle of the one or two hops from pending_[at] on.
@@ -222,211 +332,67 @@ void ToneSurvey::Analyse(std::size_t at, bool pair) {
     first_[k] = 0.25f * std::norm(z + mirror) + 1e-30f;
     second_[k] = 0.25f * std::norm(z - mirror) + 1e-30f;
   }
-  Peaks(first_, consumed_);
+  Peaks(first_, consumed_, pending_.data() + at);
   consumed_ += static_cast<long long>(hop_);
   if (!pair) return;
-  Peaks(second_, consumed_);
+  Peaks(second_, consumed_, pending_.data() + at + hop_);
   consumed_ += static_cast<long long>(hop_);
 }
 
 // The strongest maxima of one spectrum, over its median in the tone's band.
-void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart) {
+void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart, const float* hop) {
+  keying_.Measure(hop, hop_);
   const std::size_t start = (hop_ - size_) / 2;
   std::vector<float> band(power.begin() + static_cast<std::ptrdiff_t>(lowBin_),
                           power.begin() + static_cast<std::ptrdiff_t>(highBin_ + 1));
   std::nth_element(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(band.size() / 2), band.end());
-  const float median = band[band.size() / 2];
+  // The noise a peak stands over, or without noise a floor under the strongest line.
+  const float strongest = *std::max_element(band.begin(), band.end());
+  const float floor = strongest * static_cast<float>(std::pow(10.0, -settings_.noiseFreeRangeDb / 10));
+  const float median = std::max(band[band.size() / 2], floor);
   ToneBlock block;
   block.timeSec = (static_cast<double>(hopStart) + static_cast<double>(start) + static_cast<double>(size_) / 2) / rate_;
   std::vector<std::pair<float, std::size_t>> maxima;
-  for (std::size_t k = lowBin_; k <= highBin_; ++k) {
-    if (power[k] > power[k - 1] && power[k] >= power[k + 1]) maxima.emplace_back(power[k], k);
-  }
-  const std::size_t keep = std::min<std::size_t>(kPeaksPerBlock, maxima.size());
-  std::partial_sort(maxima.begin(), maxima.begin() + static_cast<std::ptrdiff_t>(keep), maxima.end(),
-                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  const float lineFloor = static_cast<float>(median * std::pow(10.0, settings_.lineLevelDb / 10));
   const double binHz = rate_ / static_cast<double>(size_);
-  for (std::size_t i = 0; i < keep; ++i) {
-    const std::size_t k = maxima[i].second;
+  const auto interpolated = [&](std::size_t k) {
     const double a = std::log(power[k - 1]), b = std::log(power[k]), c = std::log(power[k + 1]);
     const double d = a - 2 * b + c;
     const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
-    block.peaks.push_back({static_cast<float>((static_cast<double>(k) + offset) * binHz),
-                           static_cast<float>(10 * std::log10(power[k] / median))});
+    return (static_cast<double>(k) + offset) * binHz;
+  };
+  for (std::size_t k = lowBin_; k <= highBin_; ++k) {
+    if (!(power[k] > power[k - 1] && power[k] >= power[k + 1])) continue;
+    maxima.emplace_back(power[k], k);
+    // A strong steady line: hum's harmonics are told by their common fundamental.
+    if (power[k] < lineFloor) continue;
+    const double hz = interpolated(k);
+    if (keying_.At(hz) >= settings_.steadyKeying) continue;
+    const std::size_t whole = static_cast<std::size_t>(hz);
+    if (lines_.size() <= whole + 1) lines_.resize(whole + 2, {0.0, 0});
+    lines_[whole].first += hz;
+    lines_[whole].second += 1;
+  }
+  // The strongest maxima first; one that lies within sidebandHz of a
+  // stronger keyed one is that signal's keying sideband (or noise on its
+  // skirt), not a signal of its own. A steady line leaves its neighbours be:
+  // the tone may lie beside a hum harmonic.
+  // A few times the peaks kept are enough candidates for what the sidebands take.
+  const std::size_t candidates = std::min<std::size_t>(4 * static_cast<std::size_t>(settings_.peaksPerBlock), maxima.size());
+  std::partial_sort(maxima.begin(), maxima.begin() + static_cast<std::ptrdiff_t>(candidates), maxima.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  maxima.resize(candidates);
+  const float keyedFrom = static_cast<float>(settings_.steadyKeying);
+  for (std::size_t i = 0; i < maxima.size() && block.peaks.size() < static_cast<std::size_t>(settings_.peaksPerBlock); ++i) {
+    const std::size_t k = maxima[i].second;
+    const double hz = interpolated(k);
+    const bool sideband = std::any_of(block.peaks.begin(), block.peaks.end(), [&](const TonePeak& p) {
+      return p.keyed > keyedFrom && std::abs(p.hz - hz) < settings_.sidebandHz;
+    });
+    if (sideband) continue;
+    block.peaks.push_back({static_cast<float>(hz), static_cast<float>(10 * std::log10(power[k] / median)), keying_.At(hz)});
   }
   blocks_.push_back(std::move(block));
-}
-
-namespace {
-
-// The path of the tone over a grid of frequencies, one state a grid step: a
-// state earns what the stretch's peak at its frequency stands out beyond the
-// strongest noise maxima, nothing without one, so the path coasts at no cost
-// through stretches without key-down (and through the silence before the
-// first frame, where it takes on the frequency at which the tone appears). A
-// tone earns block after block on a path the drift allows; noise maxima do
-// not line up. A step beyond what the drift allows costs kJumpDb.
-std::vector<double> TonePath(const std::vector<ToneBlock>& blocks, double maxRateHzPerSec, double lowHz, std::size_t bins) {
-  constexpr int8_t kJump = std::numeric_limits<int8_t>::max();
-  const std::size_t n = blocks.size();
-  std::vector<double> score(bins, 0), next(bins), gain(bins);
-  std::vector<int8_t> from(n * bins, 0);
-  std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
-  const auto bin = [&](double hz) { return std::min(bins - 1, static_cast<std::size_t>(std::lround((hz - lowHz) / kGridHz))); };
-  for (std::size_t i = 0; i < n; ++i) {
-    std::fill(gain.begin(), gain.end(), 0.0);
-    for (const TonePeak& p : blocks[i].peaks) {
-      double& g = gain[bin(p.hz)];
-      g = std::max(g, std::min<double>(p.level, 40) - kNoisePeakDb);
-    }
-    if (i == 0) {
-      score = gain;
-      continue;
-    }
-    const double allowed = maxRateHzPerSec * (blocks[i].timeSec - blocks[i - 1].timeSec) + kSlackHz;
-    const int reach = static_cast<int>(std::clamp(std::floor(allowed / kGridHz), 1.0, 100.0));
-    const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
-    jumpFrom[i] = best;
-    const double jump = score[best] - kJumpDb;
-    int8_t* back = from.data() + i * bins;
-    for (std::size_t b = 0; b < bins; ++b) {
-      double top = score[b];  // staying wins ties
-      int8_t d = 0;
-      const int lo = -std::min<int>(reach, static_cast<int>(b)), hi = std::min<int>(reach, static_cast<int>(bins - 1 - b));
-      for (int k = lo; k <= hi; ++k) {
-        if (score[b + static_cast<std::size_t>(k)] > top) {
-          top = score[b + static_cast<std::size_t>(k)];
-          d = static_cast<int8_t>(k);
-        }
-      }
-      if (jump > top) {
-        top = jump;
-        d = kJump;
-      }
-      next[b] = top + gain[b];
-      back[b] = d;
-    }
-    score.swap(next);
-  }
-  std::vector<double> path(n);
-  std::size_t b = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
-  for (std::size_t i = n; i-- > 0;) {
-    path[i] = lowHz + static_cast<double>(b) * kGridHz;
-    const int8_t d = from[i * bins + b];
-    b = d == kJump ? jumpFrom[i] : static_cast<std::size_t>(static_cast<long>(b) + d);
-  }
-  return path;
-}
-
-}  // namespace
-
-ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSec) {
-  const std::size_t n = blocks.size();
-  if (n == 0) return;
-  double lowHz = std::numeric_limits<double>::infinity(), highHz = -lowHz;
-  for (const ToneBlock& block : blocks) {
-    for (const TonePeak& p : block.peaks) {
-      lowHz = std::min<double>(lowHz, p.hz);
-      highHz = std::max<double>(highHz, p.hz);
-    }
-  }
-  if (!(lowHz <= highHz)) lowHz = highHz = 0;
-  const std::size_t bins = static_cast<std::size_t>(std::floor((highHz - lowHz) / kGridHz)) + 1;
-  const std::vector<double> path = TonePath(blocks, maxRateHzPerSec, lowHz, bins);
-  // On the path, a stretch's peak gives the frequency and, by how far it
-  // stands out, the weight of the fit; the tone is heard from the first
-  // stretch with a peak on the path that has another within kHeardSpan
-  // stretches after it, to the last such. A short spectrum sees a third of a
-  // second in every second: at a slow speed it often falls into a pause
-  // (a word gap, the one after "HI HI"), so the first frame's stretches that
-  // hear the tone are seldom next to each other.
-  std::vector<double> hz(path), weight(n, 0);
-  std::vector<bool> heard(n, false);
-  for (std::size_t i = 0; i < n; ++i) {
-    const TonePeak* on = nullptr;
-    for (const TonePeak& p : blocks[i].peaks) {
-      if (std::abs(p.hz - path[i]) <= kGridHz / 2 + 1e-6 && p.level > kNoisePeakDb && (on == nullptr || p.level > on->level)) on = &p;
-    }
-    if (on == nullptr) continue;
-    heard[i] = true;
-    hz[i] = on->hz;
-    const double over = std::max(0.0, on->level - 6.0);
-    weight[i] = over * over;
-    meanLevel_ += on->level / static_cast<double>(n);
-  }
-  std::size_t first = 0, last = n - 1;
-  const auto heardNear = [&](std::size_t i, bool ahead) {
-    for (std::size_t k = 1; k <= kHeardSpan; ++k) {
-      if (ahead ? i + k < n && heard[i + k] : i >= k && heard[i - k]) return true;
-    }
-    return false;
-  };
-  while (first + 1 < n && !(heard[first] && heardNear(first, true))) ++first;
-  while (last > 0 && !(heard[last] && heardNear(last, false))) --last;
-  if (first >= last) first = 0, last = n - 1;  // never heard twice that near
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i < first || i > last) weight[i] = 0;
-  }
-  // Local weighted straight-line fit over the stretches that heard the tone
-  // (widened where few did); those far from the first fit are left out of
-  // the second.
-  time_.resize(n);
-  hz_.resize(n);
-  std::vector<double> fitted = hz;
-  for (int round = 0; round < 2; ++round) {
-    const std::vector<double> previous = fitted;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto use = [&](std::size_t k) {
-        if (round == 1 && std::abs(hz[k] - previous[k]) > 6 + maxRateHzPerSec) return 0.0;
-        return weight[k];
-      };
-      std::size_t half = kSmoothHalf;
-      double total = 0;
-      while (true) {
-        total = 0;
-        for (std::size_t k = i >= half ? i - half : 0; k <= std::min(n - 1, i + half); ++k) total += use(k);
-        if (total >= 100 || half >= n) break;
-        half *= 2;
-      }
-      if (total <= 0) continue;  // no stretch heard the tone: keep the Viterbi path
-      const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
-      // A weighted straight line through them, taken at this stretch.
-      double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
-      for (std::size_t k = lo; k <= hi; ++k) {
-        const double w = use(k);
-        if (w <= 0) continue;
-        const double t = blocks[k].timeSec - blocks[i].timeSec;
-        sw += w;
-        st += w * t;
-        stt += w * t * t;
-        sf += w * hz[k];
-        stf += w * t * hz[k];
-      }
-      const double det = sw * stt - st * st;
-      const double value = det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
-      fitted[i] = value;
-    }
-  }
-  // Before the tone is heard and after it is gone the track holds its first
-  // and last heard frequency rather than running on a line into the silence.
-  const bool show = std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr;
-  for (std::size_t i = 0; i < n; ++i) {
-    time_[i] = blocks[i].timeSec;
-    hz_[i] = fitted[std::clamp(i, first, last)];
-    if (show) {
-      std::fprintf(stderr, "track %.1f s: chosen %.1f Hz (weight %.0f) fitted %.1f Hz\n", time_[i], hz[i], weight[i], hz_[i]);
-    }
-  }
-}
-
-double ToneTrack::At(double timeSec) const {
-  if (hz_.empty()) return 0;
-  if (timeSec <= time_.front()) return hz_.front();
-  if (timeSec >= time_.back()) return hz_.back();
-  const auto it = std::upper_bound(time_.begin(), time_.end(), timeSec);
-  const std::size_t i = static_cast<std::size_t>(it - time_.begin());
-  const double f = (timeSec - time_[i - 1]) / (time_[i] - time_[i - 1]);
-  return hz_[i - 1] + f * (hz_[i] - hz_[i - 1]);
 }
 
 }  // namespace mrv::audio

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/fft.h"
+#include "audio/front_end_settings.h"
 
 namespace mrv::audio {
 
@@ -23,6 +24,7 @@ class Decimator {
   // on, stopDb down.
   Decimator(int factor, double rate, double passHz, double stopHz, double stopDb = 60);
   int Factor() const { return factor_; }
+  const std::vector<float>& Taps() const { return taps_; }
   // Appends the outputs that the new inputs complete.
   void Process(const T* in, std::size_t n, std::vector<T>& out);
 
@@ -89,6 +91,10 @@ class ToneMixer {
 struct TonePeak {
   float hz = 0;
   float level = 0;  // peak power over the stretch's median power, in dB
+  // How keyed the signal at the peak is over the stretch: the log of its mean
+  // power over its mean log power, over what noise alone gives (about 1 for
+  // noise, near 0 for a steady line, more for keying well over the noise).
+  float keyed = 1;
 };
 
 struct ToneBlock {
@@ -96,20 +102,49 @@ struct ToneBlock {
   std::vector<TonePeak> peaks;
 };
 
+// How keyed the signal is in each band of a stretch: spectra of about 40 ms,
+// a few tens a second, over the whole stretch; per band the log of the mean power
+// less the mean of the log power. Two spectra share one complex FFT.
+class KeyingMeter {
+ public:
+  // Spectra of windowSec, one every hopSec (at least back to back).
+  KeyingMeter(double rate, double lowHz, double highHz, double windowSec, double hopSec);
+  // Measures the n samples of one stretch.
+  void Measure(const float* x, std::size_t n);
+  // The measure at hz for the stretch last measured, over what noise gives.
+  float At(double hz) const;
+
+ private:
+  double binHz_;
+  std::size_t size_, hop_, lowBin_, highBin_;
+  std::vector<float> window_;
+  std::vector<double> sum_, sumLog_;
+  std::vector<float> keyed_;
+  ForwardFft fft_;
+};
+
 // First pass: short spectra of the intermediate signal, a few per second. Two
 // stretches share one complex FFT (one as its real part, one as its
 // imaginary part), which liquid-dsp computes in about the time of one.
 class ToneSurvey {
  public:
-  ToneSurvey(double rate, double lowHz, double highHz);
+  ToneSurvey(double rate, double lowHz, double highHz, const FrontEndSettings& settings = {});
   void Process(const float* x, std::size_t n);
   // The signal has ended: a stretch still waiting for its partner is analysed.
   void Finish();
   const std::vector<ToneBlock>& Blocks() const { return blocks_; }
+  // After Finish: the fundamental of the mains hum whose harmonics stand as
+  // steady lines in the spectra, 0 when there is none.
+  double MainsHz() const { return mainsHz_; }
+  // Which of its harmonics were seen as steady lines (by order, true when seen).
+  const std::vector<bool>& MainsHarmonics() const { return mainsHarmonics_; }
 
  private:
   void Analyse(std::size_t at, bool pair);
-  void Peaks(const std::vector<float>& power, long long hopStart);
+  void FindMains();
+  void Peaks(const std::vector<float>& power, long long hopStart, const float* hop);
+  FrontEndSettings settings_;
+  KeyingMeter keying_;
   double rate_;
   std::size_t size_, hop_;
   std::size_t lowBin_, highBin_;
@@ -117,23 +152,10 @@ class ToneSurvey {
   ForwardFft fft_;
   long long consumed_ = 0;  // samples before pending_[0]
   std::vector<ToneBlock> blocks_;
-};
-
-// The tone frequency over time, found from the survey by a Viterbi search over
-// a 3 Hz grid that respects how fast the Doppler residual can move and coasts
-// through stretches without key-down, then smoothed; before the tone is first
-// heard and after it is last heard it holds that frequency.
-class ToneTrack {
- public:
-  ToneTrack() = default;
-  ToneTrack(const std::vector<ToneBlock>& blocks, double maxRateHzPerSec);
-  bool Empty() const { return hz_.empty(); }
-  double At(double timeSec) const;  // linear between the stretches
-  double MeanLevelDb() const { return meanLevel_; }
-
- private:
-  std::vector<double> time_, hz_;
-  double meanLevel_ = 0;
+  // Steady lines seen, by the whole Hz: the sum of their frequencies and their count.
+  std::vector<std::pair<double, int>> lines_;
+  double mainsHz_ = 0;
+  std::vector<bool> mainsHarmonics_;
 };
 
 }  // namespace mrv::audio

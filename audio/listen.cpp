@@ -4,15 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "audio/baseband.h"
 #include "audio/beacon_search.h"
+#include "audio/frame_merge.h"
 #include "audio/front_end.h"
+#include "audio/front_end_settings.h"
+#include "audio/tone_track.h"
 #include "audio/sound_source.h"
 
 namespace mrv::audio {
@@ -20,16 +27,12 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 14;       // samples read at a time
 constexpr double kIntermediateHz = 10000;     // the recording is first decimated to at least this
-constexpr double kBasebandHz = 450;           // then mixed down and decimated to about this
 constexpr double kToneLowHz = 200, kToneHighHz = 3000;
 constexpr double kToneGuardHz = 100;          // beyond the highest tone, for the first filter
 // What the first filter folds into the tone's band lies beyond the receiver's
 // audio, noise at most: 40 dB down it adds nothing the decoder can hear, and
 // the filter is half as long as one of 60 dB.
 constexpr double kFirstStopDb = 40;
-constexpr double kBasebandPassHz = 70;        // the tone (and its keying) after the mix-down
-constexpr double kMaxDriftHzPerSec = 5;
-constexpr int kTrackUpdate = 32;              // samples between updates of the mixing frequency
 constexpr int kFirstPassShare = 40;           // percent of the progress for the first pass
 constexpr std::size_t kStoreInMemory = 1 << 21;  // intermediate samples kept in memory (8 MiB), the rest on disk
 
@@ -77,9 +80,10 @@ std::unique_ptr<Decimator<float>> FirstDecimator(const Chain& c, int rate) {
 
 // The first pass decimates the recording once, surveys the tone and keeps the
 // intermediate signal for the second.
-ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress, IntermediateStore& store) {
+TrackPlan FirstPass(SoundSource& source, const Chain& chain, Progress& progress, IntermediateStore& store) {
   auto decimator = FirstDecimator(chain, source.SampleRate());
-  ToneSurvey survey(chain.intermediate, kToneLowHz, chain.highHz);
+  const FrontEndSettings settings;
+  ToneSurvey survey(chain.intermediate, kToneLowHz, chain.highHz, settings);
   std::vector<float> block(kBlock), decimated;
   int64_t done = 0;
   while (const std::size_t got = source.Read(block.data(), block.size())) {
@@ -97,7 +101,11 @@ ToneTrack FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
     progress.Report(0, kFirstPassShare, done);
   }
   survey.Finish();
-  return ToneTrack(survey.Blocks(), kMaxDriftHzPerSec);
+  TrackPlan plan = PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate);
+  plan.mainsHz = survey.MainsHz();
+  plan.mainsHarmonics = survey.MainsHarmonics();
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) std::fprintf(stderr, "mains %.3f Hz\n", plan.mainsHz);
+  return plan;
 }
 
 // The intermediate signal again for the second pass: read back from the
@@ -140,35 +148,70 @@ class Intermediate {
   std::vector<float> block_, decimated_;
 };
 
-void SecondPass(Intermediate& input, const Chain& chain, const ToneTrack& track, BeaconSearch& search,
-                Progress& progress) {
-  const int factor = std::max(1, static_cast<int>(std::lround(chain.intermediate / kBasebandHz)));
-  const double baseband = chain.intermediate / factor;
-  Decimator<Complex> down(factor, chain.intermediate, kBasebandPassHz, baseband - kBasebandPassHz);
-  ToneMixer mixer(chain.intermediate);
-  std::vector<Complex> mixed, narrow;
-  int64_t done = 0, at = 0;  // recording samples behind the intermediate ones; intermediate samples mixed
+// One track listened to over one span: its mix-down and its search.
+struct Listener {
+  Listener(const TrackPlan& plan, const ListenSpan& span, double rate)
+      : track(plan.tracks[span.track]),
+        index(span.track),
+        from(static_cast<int64_t>(span.fromSec * rate)),
+        to(static_cast<int64_t>(span.toSec * rate)),
+        baseband(rate, FrontEndSettings{}, from, plan.mainsHz, plan.mainsHarmonics),
+        search(baseband.Rate()) {}
+  const ToneTrack& track;
+  std::size_t index;
+  int64_t from, to;  // intermediate samples; to is past the end for the whole recording
+  ToneBaseband baseband;
+  BeaconSearch search;
+};
+
+// The second pass mixes each span of each track down and searches it for
+// frames, then keeps the better of frames heard on two tracks at once.
+std::vector<TrackFrame> SecondPass(Intermediate& input, const Chain& chain, const TrackPlan& plan, Progress& progress,
+                                   double& wpm) {
+  std::vector<std::unique_ptr<Listener>> listeners;
+  for (const ListenSpan& span : plan.spans) listeners.push_back(std::make_unique<Listener>(plan, span, chain.intermediate));
+  // The last pass of the first track runs to the end, whatever the recording's length said.
+  std::size_t lastPass = 0;
+  for (std::size_t i = 0; i < plan.spans.size(); ++i)
+    if (plan.spans[i].track == 0) lastPass = i;
+  listeners[lastPass]->to = std::numeric_limits<int64_t>::max();
+  std::vector<Complex> narrow;
+  std::vector<uint8_t> heard;
+  int64_t done = 0, at = 0;  // recording samples behind the intermediate ones; intermediate samples read
   std::size_t n = 0;
   while (const float* x = input.Next(n, done)) {
     if (n == 0) break;
-    mixed.resize(n);
-    for (std::size_t i = 0; i < n; i += kTrackUpdate) {
-      const std::size_t m = std::min<std::size_t>(kTrackUpdate, n - i);
-      const double hz = track.At((static_cast<double>(at) + static_cast<double>(i) + m / 2.0) / chain.intermediate);
-      mixer.MixDown(x + i, m, hz, mixed.data() + i);
+    const int64_t end = at + static_cast<int64_t>(n);
+    for (auto& l : listeners) {
+      const int64_t from = std::max(at, l->from), to = std::min(end, l->to);
+      if (from >= to) continue;
+      narrow.clear();
+      heard.clear();
+      l->baseband.Process(x + (from - at), static_cast<std::size_t>(to - from), l->track, narrow, heard);
+      l->search.Push(narrow.data(), heard.data(), narrow.size());
     }
-    at += static_cast<int64_t>(n);
-    narrow.clear();
-    down.Process(mixed.data(), mixed.size(), narrow);
-    search.Push(narrow.data(), narrow.size());
+    at = end;
     progress.Report(kFirstPassShare, 99, done);
   }
-  search.Finish();
-}
-
-double BasebandRate(const Chain& chain) {
-  const int factor = std::max(1, static_cast<int>(std::lround(chain.intermediate / kBasebandHz)));
-  return chain.intermediate / factor;
+  std::vector<TrackFrame> frames;
+  std::size_t most = 0;
+  wpm = 0;
+  for (auto& l : listeners) {
+    l->search.Finish();
+    const double offset = static_cast<double>(l->from) / chain.intermediate;
+    for (HeardFrame f : l->search.Frames()) {
+      f.startSec += offset;
+      if (f.endSec > 0) f.endSec += offset;
+      frames.push_back({f, l->index});
+    }
+    if (l->search.Frames().size() > most) {
+      most = l->search.Frames().size();
+      wpm = l->search.Wpm();
+    }
+  }
+  // A frame is some 900 dit slots: its length at the speed heard, when the search does not tell its end.
+  const double lengthSec = wpm > 0 ? 900 * 1.2 / wpm : 60;
+  return MergeFrames(std::move(frames), lengthSec);
 }
 
 ListenResult Unreadable(const std::string& name, const std::string& why) {
@@ -183,26 +226,32 @@ ListenResult ListenThrough(SoundSource& source, const std::string& name, const L
   Progress progress(report, source.FramesHint());
   const Chain chain = ChainFor(source.SampleRate());
   IntermediateStore store(kStoreInMemory);
-  const ToneTrack track = FirstPass(source, chain, progress, store);
+  const auto began = std::chrono::steady_clock::now();
+  const TrackPlan plan = FirstPass(source, chain, progress, store);
   if (!source.Error().empty()) return Unreadable(name, source.Error());
   result.warnings = source.Warnings();
+  const auto surveyed = std::chrono::steady_clock::now();
   Intermediate input(store, source, chain);
   if (!input.Rewind()) return Unreadable(name, "the recording cannot be read a second time (it cannot seek)");
-  BeaconSearch search(BasebandRate(chain));
-  SecondPass(input, chain, track, search, progress);
+  double wpm = 0;
+  const std::vector<TrackFrame> frames = SecondPass(input, chain, plan, progress, wpm);
   if (!source.Error().empty()) return Unreadable(name, source.Error());  // read anew from the file
-  const auto& frames = search.Frames();
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) {
+    const auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
+    std::fprintf(stderr, "first pass %.2f s, second pass %.2f s\n", seconds(surveyed - began),
+                 seconds(std::chrono::steady_clock::now() - surveyed));
+  }
   double snr = 0;
-  for (const HeardFrame& f : frames) {
-    result.text += f.line + "\r\n";
-    result.summary.undecided += f.undecided;
-    snr += f.snrDb / static_cast<double>(frames.size());
+  for (const TrackFrame& f : frames) {
+    result.text += f.frame.line + "\r\n";
+    result.summary.undecided += f.frame.undecided;
+    snr += f.frame.snrDb / static_cast<double>(frames.size());
   }
   result.summary.frames = static_cast<int>(frames.size());
   if (!frames.empty()) {
-    result.summary.toneStartHz = track.At(frames.front().startSec);
-    result.summary.toneEndHz = track.At(frames.back().startSec);
-    result.summary.wpm = search.Wpm();
+    result.summary.toneStartHz = plan.tracks[frames.front().track].At(frames.front().frame.startSec);
+    result.summary.toneEndHz = plan.tracks[frames.back().track].At(frames.back().frame.startSec);
+    result.summary.wpm = wpm;
     result.summary.snrDb = snr;
   }
   if (report) report(100);

@@ -25,6 +25,7 @@ struct ListenSettings {
   int expectSlots = 60;          // how far after a frame's end the next one is due
   double nextFrame = 0.4;        // mean log-odds of a "HI HI" that ends the frame before it
   double nextContrast = 0.6;     // or its correlation with the pattern
+  double closeHiHi = 0.2;        // a start one "HI " away is decoded as well when it correlates this close to the best
   double betterHiHi = 0.1;       // a "HI HI" inside a frame that correlates this much better is decoded as well
 
   // The frame decision: a frame is kept when its log-likelihood ratio against
@@ -34,11 +35,21 @@ struct ListenSettings {
   double frameBar = 250;
 
   // The group decision.
-  double prune = 2000;       // log-likelihood below the best at which a group position is dropped (never the right one)
+  double prune = 2000;       // log-likelihood below the best at which a group position is dropped (at 0 dB 30-200 drop the right one: the bound of what is ahead is loose)
+  int charSlack = 1;         // quarter dits a gap between characters may be off (tuning set, jitter 5 % at 0 dB: 0/1 -> 1/2 with wordSlack: 28 -> 34 of 36 frames; 40 % slower)
+  int wordSlack = 2;         // and one between groups (creep 3 % at -6 dB: 33 -> 36 of 36 frames)
+  int nearSlots = 4;         // a group moves this far at most when the grid is refined (±0.5 slot and ±0.4 % of ~700)
   double groupSure = 0.9;    // group posterior from which its value is written as decided (tuning set, b2b and plain at -6 to -12 dB: 0.5, 0.7, 0.9, 0.95 tried; fewest confidently wrong without doubling the flagged)
   double charSure = 0.9;     // else each character needs this posterior on its own (chosen with groupSure)
   double levelSec = 5;       // the key-down level is averaged this far either way (fading is slower: 10 s and more)
-  double maxSlotSnr = 300;   // key-down energy of a slot over the noise, at most (a clean grid a few samples off)
+  // Key-down energy of a slot over the noise, at most: a slot the frame
+  // explains wrongly (an edge, jitter, a fade deeper than the level follows)
+  // costs about this many nats, where "no frame" by a coin's toss pays log 2
+  // for it, so a few such slots at a high SNR refused a frame read right.
+  // Second generator, tuning seeds 1000-1005: at 300, 15 of 18 frames at
+  // +10 dB and 16 at 0 dB; at 60, 18 and 18 (30 and 120 tried; 30 adds
+  // confidently wrong groups with non-ideal keying).
+  double maxSlotSnr = 60;
 };
 
 const ListenSettings& Tuned();

@@ -198,6 +198,10 @@ void ChooseTrack(const BeaconParams& p, Truth& t) {
   t.wanderPeriodSec = 30 + 60 * Uniform01(rng);
   t.wanderHz = p.driftHzPerSecMax * t.wanderPeriodSec / (2 * kPi);
   t.wanderPhase = 2 * kPi * Uniform01(rng);
+  t.toneSteps = p.toneSteps;
+  t.swingHz = p.swingHz;
+  t.swingAtSec = p.swingAtSec;
+  t.swingRiseSec = p.swingRiseSec > 0 ? p.swingRiseSec : 1;
   t.fadeDb = p.fadeDb;
   t.fadePeriodSec = p.fadePeriodSec > 0 ? p.fadePeriodSec : 1;
   t.fadePhase = 2 * kPi * Uniform01(rng);
@@ -221,8 +225,13 @@ std::string MorseCode(char c) {
 double Truth::ToneHz(int64_t n) const {
   const double sec = static_cast<double>(n) / sampleRate;
   const double along = samples > 1 ? static_cast<double>(n) / static_cast<double>(samples - 1) : 0;
-  return toneHz0 + driftHzTotal * along +
-         wanderHz * (std::sin(2 * kPi * sec / wanderPeriodSec + wanderPhase) - std::sin(wanderPhase));
+  double hz = toneHz0 + driftHzTotal * along +
+              wanderHz * (std::sin(2 * kPi * sec / wanderPeriodSec + wanderPhase) - std::sin(wanderPhase));
+  for (const ToneStep& s : toneSteps) {
+    if (sec >= s.atSec) hz += s.hz;
+  }
+  if (swingHz != 0) hz += swingHz / 2 * (1 + std::tanh((sec - swingAtSec) / swingRiseSec));
+  return hz;
 }
 
 double Truth::Amplitude(int64_t n) const {
@@ -291,6 +300,45 @@ std::vector<float> RenderBeacon(const std::vector<std::string>& lines, const Bea
   nco_crcf_destroy(nco);
   if (truthOut) *truthOut = std::move(t);
   return out;
+}
+
+void AddInterference(std::vector<float>& audio, const Truth& truth, const Interference& in) {
+  const double rate = truth.sampleRate;
+  const auto amplitude = [&](double db) { return truth.amplitude * std::pow(10.0, db / 20); };
+  const std::size_t n = audio.size();
+  if (in.carrierHz > 0) {
+    const double a = amplitude(in.carrierDb);
+    for (std::size_t i = 0; i < n; ++i) audio[i] += static_cast<float>(a * std::cos(2 * kPi * in.carrierHz * i / rate + 1.0));
+  }
+  if (in.morseHz > 0 && !in.morseText.empty()) {
+    BeaconParams p;
+    p.wpm = in.morseWpm;
+    p.toneHz = in.morseHz;
+    p.sampleRate = truth.sampleRate;
+    p.snrDb = 200;
+    p.leadSec = in.morseLeadSec;
+    p.gapSec = 0.6;
+    p.tailSec = 0;
+    Truth other;
+    const std::vector<float> morse = RenderBeacon(in.morseText, p, &other);
+    const double scale = amplitude(in.morseDb) / other.amplitude;
+    for (std::size_t i = 0; i < n; ++i) audio[i] += static_cast<float>(scale * morse[i % morse.size()]);
+  }
+  if (in.humHz > 0) {
+    const double a = amplitude(in.humDb);
+    for (int k = 1; k * in.humHz <= in.humTopHz; ++k) {
+      for (std::size_t i = 0; i < n; ++i) audio[i] += static_cast<float>(a / k * std::sin(2 * kPi * k * in.humHz * i / rate + 0.3 * k));
+    }
+  }
+  if (in.clipDb != 0) {
+    const float c = static_cast<float>(amplitude(in.clipDb));
+    for (float& v : audio) v = std::clamp(v, -c, c);
+  }
+  for (const auto& [start, length] : in.silences) {
+    const auto from = std::min(n, static_cast<std::size_t>(std::max(0.0, start * rate)));
+    const auto to = std::min(n, static_cast<std::size_t>(std::max(0.0, (start + length) * rate)));
+    std::fill(audio.begin() + static_cast<std::ptrdiff_t>(from), audio.begin() + static_cast<std::ptrdiff_t>(to), 0.0f);
+  }
 }
 
 bool WriteAudioFile(const std::string& path, const std::vector<float>& mono, int sampleRate, int format,

@@ -6,9 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mrv::synth {
+
+// The tone shifts by hz from atSec on (an operator re-tuning the receiver).
+struct ToneStep {
+  double atSec = 0;
+  double hz = 0;
+};
 
 struct BeaconParams {
   double wpm = 20;               // PARIS speed: one dit lasts 1200 / wpm ms
@@ -19,6 +26,10 @@ struct BeaconParams {
   double fadeDb = 0;             // slow fading, peak to trough, centred on the nominal level
   double fadePeriodSec = 20;     // period of that fading
   double clickLevel = 0;         // key clicks: 0 = 5 ms raised-cosine edges, 1 = hard keying
+  std::vector<ToneStep> toneSteps;  // sudden shifts of the tone, added up
+  // An S-shaped swing of the tone by swingHz, centred on swingAtSec: a
+  // hyperbolic tangent whose steepest rate is swingHz / (2 swingRiseSec).
+  double swingHz = 0, swingAtSec = 0, swingRiseSec = 1;
   int sampleRate = 48000;
   double leadSec = 2, gapSec = 1.5, tailSec = 2;  // silence before, between frames, after
                                  // (gapSec 0: frames back to back, a word space apart)
@@ -69,7 +80,27 @@ struct Truth {
   double toneHz0 = 0, driftHzTotal = 0;
   double wanderHz = 0, wanderPeriodSec = 1, wanderPhase = 0;
   double amplitude = 0, fadeDb = 0, fadePeriodSec = 1, fadePhase = 0;
+  std::vector<ToneStep> toneSteps;
+  double swingHz = 0, swingAtSec = 0, swingRiseSec = 1;
 };
+
+// What else a receiver hears beside the beacon. Levels are peak amplitudes in
+// dB over the beacon's nominal key-down amplitude.
+struct Interference {
+  double carrierHz = 0, carrierDb = 0;  // a steady unkeyed carrier (none at 0 Hz)
+  // Another Morse signal with its own text, speed and tone (none at 0 Hz).
+  double morseHz = 0, morseDb = 0, morseWpm = 25, morseLeadSec = 0;
+  std::vector<std::string> morseText;
+  // Mains hum: the fundamental (none at 0 Hz) and harmonics up to humTopHz
+  // falling as 1/k, then the whole recording clipped at clipDb over the
+  // beacon's amplitude (no clipping at 0).
+  double humHz = 0, humDb = 0, humTopHz = 3000, clipDb = 0;
+  // Stretches of digital silence (exact zeros): start and length in seconds.
+  std::vector<std::pair<double, double>> silences;
+};
+
+// Adds the interference to a rendering whose truth is given.
+void AddInterference(std::vector<float>& audio, const Truth& truth, const Interference& in);
 
 // Renders the lines one after another (words of a line 7 dits apart,
 // characters 3, elements 1), with gapSec of silence between lines. Characters

@@ -5,10 +5,11 @@
 //   bench_listen accuracy WPM SNR FRAMES SEED DIR   one point of the error curve (TSV on stdout)
 //   bench_listen noise MINUTES SEED DIR              frames found in pure noise (TSV on stdout)
 //   bench_listen make HOURS PATH [RAW]               a long recording for the speed run
-//   bench_listen listen PATH                         moruvex2's listener on PATH, summary on stdout
+//   bench_listen listen PATH [NAME=VALUE ...]        moruvex2's listener on PATH, summary on stdout
 //   bench_listen show WPM SNR FILE SEED PATH         file FILE of a point kept as PATH, sent and heard
 //                                                    frames side by side (run.sh uses SEED 10)
 //   bench_listen tune CASE SNR FILES SEED DIR [NAME=VALUE ...]  the tuning loop (bench/listen/tune.cpp)
+//   bench_listen passgen PASSGEN FAMILY SNR FILES SEED DIR [...]  the same on the independent generator's recordings
 #include <sndfile.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "audio/listen.h"
+#include "audio/listen_settings.h"
 #include "audio/synth/beacon_synth.h"
 #include "bench/listen/ideal_decoder.h"
 #include "bench/listen/peer_multimon.h"
@@ -216,7 +218,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: bench_listen accuracy WPM SNR FRAMES SEED DIR | noise MINUTES SEED DIR | "
                "make HOURS PATH [RAW] | listen PATH | show WPM SNR FILE SEED PATH | "
-               "tune CASE SNR FILES SEED DIR [NAME=VALUE ...]\n");
+               "tune CASE SNR FILES SEED DIR [NAME=VALUE ...] | passgen PASSGEN FAMILY SNR FILES SEED DIR [NAME=VALUE ...]\n");
   return 2;
 }
 
@@ -228,9 +230,18 @@ int main(int argc, char** argv) {
     return Accuracy(std::stod(a[1]), std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5]);
   if (a.size() == 4 && a[0] == "noise") return Noise(std::stod(a[1]), std::stoull(a[2]), a[3]);
   if ((a.size() == 3 || a.size() == 4) && a[0] == "make") return Make(std::stod(a[1]), a[2], a.size() == 4 ? a[3] : "");
-  if (a.size() == 2 && a[0] == "listen") return ListenOnly(a[1]);
+  if (a.size() >= 2 && a[0] == "listen") {
+    for (std::size_t i = 2; i < a.size(); ++i) {
+      const std::size_t eq = a[i].find('=');
+      if (eq == std::string::npos || !mrv::audio::SetListenSetting(a[i].substr(0, eq), std::stod(a[i].substr(eq + 1)))) return Usage();
+    }
+    return ListenOnly(a[1]);
+  }
   if (a.size() == 6 && a[0] == "show")
     return Show(std::stod(a[1]), std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5]);
+  if (a.size() >= 7 && a[0] == "passgen")
+    return mrv::bench::TunePassgen(a[1], a[2], std::stod(a[3]), std::stoi(a[4]), std::stoull(a[5]), a[6],
+                                   {a.begin() + 7, a.end()});
   if (a.size() >= 6 && a[0] == "tune")
     return mrv::bench::Tune(a[1], std::stod(a[2]), std::stoi(a[3]), std::stoull(a[4]), a[5], {a.begin() + 6, a.end()});
   return Usage();

@@ -5,6 +5,11 @@
 //   bench_listen tune CASE SNR FILES SEED DIR [NAME=VALUE ...]
 //
 // NAME=VALUE sets a number of audio/listen_settings.h for the run.
+//
+//   bench_listen passgen PASSGEN FAMILY SNR FILES SEED DIR [NAME=VALUE ...]
+//
+// The same on recordings of the independent generator (audio/passgen), the
+// tool at PASSGEN, one of its families.
 // FILES recordings, seeds SEED, SEED+1, ... (tuning uses 1000-1999 only).
 // Prints one TSV row: case, SNR, frames sent, frames found, false frames,
 // groups sent, wrong groups (missing, undecided or wrong), confidently wrong
@@ -13,11 +18,13 @@
 #include "bench/listen/tune.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,6 +32,7 @@
 
 #include "audio/listen.h"
 #include "audio/listen_settings.h"
+#include "audio/passgen/truth_reader.h"
 #include "audio/synth/beacon_synth.h"
 
 namespace mrv::bench {
@@ -63,6 +71,14 @@ bool CaseParams(const std::string& name, double snr, uint64_t seed, BeaconParams
     p.dahDits = Draw(rng, 2.6, 3.4);
     p.jitter = 0.05;
     p.weightDits = Draw(rng, -0.15, 0.15);
+    p.speedCreep = Draw(rng, -0.03, 0.03);
+  } else if (name == "ratio") {
+    p.dahDits = Draw(rng, 2.6, 3.4);
+  } else if (name == "jitter") {
+    p.jitter = 0.05;
+  } else if (name == "weight") {
+    p.weightDits = Draw(rng, -0.15, 0.15);
+  } else if (name == "creep") {
     p.speedCreep = Draw(rng, -0.03, 0.03);
   } else if (name == "lead") {
     p.leadSec = Draw(rng, 30, 180);
@@ -136,50 +152,107 @@ void Count(const std::vector<std::string>& sent, const std::string& text, Tally&
 
 }  // namespace
 
-int Tune(const std::string& name, double snr, int files, uint64_t seed, const std::string& dir,
-         const std::vector<std::string>& settings) {
+namespace {
+
+bool ApplySettings(const std::vector<std::string>& settings) {
   for (const std::string& s : settings) {
     const std::size_t eq = s.find('=');
     if (eq == std::string::npos || !audio::SetListenSetting(s.substr(0, eq), std::stod(s.substr(eq + 1)))) {
       std::fprintf(stderr, "tune: no setting %s\n", s.c_str());
-      return 2;
+      return false;
     }
   }
+  return true;
+}
+
+// Counts one recording into the tally; with MRV_TUNE_FILES set, one that was
+// not read exactly is named on standard error (with `about` it).
+void AddFile(Tally& t, const std::vector<std::string>& sent, const std::string& heard, uint64_t seed,
+             const std::string& about) {
+  Tally one;
+  Count(sent, heard, one);
+  if (std::getenv("MRV_TUNE_FILES") != nullptr && (one.wrong > 0 || one.falseFrames > 0)) {
+    std::fprintf(stderr, "seed %llu: %ld/%ld frames, %ld false, %ld wrong, %ld sure wrong%s\n",
+                 static_cast<unsigned long long>(seed), one.found, one.sent, one.falseFrames, one.wrong, one.sure,
+                 about.c_str());
+  }
+  t.sent += one.sent;
+  t.found += one.found;
+  t.falseFrames += one.falseFrames;
+  t.groups += one.groups;
+  t.wrong += one.wrong;
+  t.sure += one.sure;
+  t.undecided += one.undecided;
+}
+
+void Print(const std::string& name, double snr, const Tally& t) {
+  std::printf("%s\t%g\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%.2f\t%.0f\n", name.c_str(), snr, t.sent, t.found,
+              t.falseFrames, t.groups, t.wrong, t.sure, t.undecided, t.seconds,
+              t.seconds > 0 ? t.audioSeconds / t.seconds : 0.0);
+}
+
+}  // namespace
+
+int TunePassgen(const std::string& passgen, const std::string& family, double snr, int files, uint64_t seed,
+                const std::string& dir, const std::vector<std::string>& settings) {
+  if (!ApplySettings(settings)) return 2;
+  Tally t;
+  for (int f = 0; f < files; ++f) {
+    const std::string stem = dir + "/pg-" + family + "-" + std::to_string(snr) + "-" + std::to_string(seed + f) + "-" +
+                             std::to_string(getpid());
+    const std::string command = passgen + " --family " + family + " --snr " + std::to_string(snr) + " --seed " +
+                                std::to_string(seed + f) + " -o " + stem + ".rec --truth " + stem + ".tsv";
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "tune: %s failed\n", command.c_str());
+      return 1;
+    }
+    passgen::Truth truth;
+    std::string error;
+    std::ifstream in(stem + ".tsv");
+    if (!passgen::ReadTruth(in, truth, error)) {
+      std::fprintf(stderr, "tune: %s.tsv: %s\n", stem.c_str(), error.c_str());
+      return 1;
+    }
+    std::vector<std::string> lines;
+    for (const passgen::TruthFrame& frame : truth.frames) lines.push_back(frame.text);
+    const auto begin = std::chrono::steady_clock::now();
+    const audio::ListenResult r = audio::ListenFile(stem + ".rec");
+    t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    t.audioSeconds += std::stod(truth.header["samples"]) / std::stod(truth.header["rate"]);
+    std::filesystem::remove(stem + ".rec");
+    std::filesystem::remove(stem + ".tsv");
+    AddFile(t, lines, r.text, seed + static_cast<uint64_t>(f), "");
+  }
+  Print(family, snr, t);
+  return 0;
+}
+
+int Tune(const std::string& name, double snr, int files, uint64_t seed, const std::string& dir,
+         const std::vector<std::string>& settings) {
+  if (!ApplySettings(settings)) return 2;
   Tally t;
   for (int f = 0; f < files; ++f) {
     BeaconParams p;
     int frames = 0;
     if (!CaseParams(name, snr, seed + static_cast<uint64_t>(f), p, frames)) {
-      std::fprintf(stderr, "tune: no case %s (plain b2b keying lead noise)\n", name.c_str());
+      std::fprintf(stderr, "tune: no case %s (plain b2b keying ratio jitter weight creep lead noise)\n", name.c_str());
       return 2;
     }
     const std::vector<std::string> lines = synth::RandomFrames(frames, p.seed);
     const std::vector<float> audio = synth::RenderBeacon(lines, p);
-    const std::string path = dir + "/tune-" + name + "-" + std::to_string(snr) + "-" + std::to_string(seed + f) + ".wav";
+    const std::string path = dir + "/tune-" + name + "-" + std::to_string(snr) + "-" + std::to_string(seed + f) + "-" +
+                             std::to_string(getpid()) + ".wav";  // runs side by side write files of their own
     if (!synth::WriteAudioFile(path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16)) return 1;
     const auto begin = std::chrono::steady_clock::now();
     const audio::ListenResult r = audio::ListenFile(path);
     t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     t.audioSeconds += static_cast<double>(audio.size()) / p.sampleRate;
     if (std::getenv("MRV_TUNE_KEEP") == nullptr) std::filesystem::remove(path);  // kept to look into
-    Tally one;
-    Count(lines, r.text, one);
-    if (std::getenv("MRV_TUNE_FILES") != nullptr && (one.wrong > 0 || one.falseFrames > 0)) {
-      std::fprintf(stderr, "seed %llu: %ld/%ld frames, %ld false, %ld wrong, %ld sure wrong, %.1f wpm\n",
-                   static_cast<unsigned long long>(seed + f), one.found, one.sent, one.falseFrames, one.wrong,
-                   one.sure, p.wpm);
-    }
-    t.sent += one.sent;
-    t.found += one.found;
-    t.falseFrames += one.falseFrames;
-    t.groups += one.groups;
-    t.wrong += one.wrong;
-    t.sure += one.sure;
-    t.undecided += one.undecided;
+    char keying[80];
+    std::snprintf(keying, sizeof keying, ", %.1f wpm, dah %.2f, creep %.3f", p.wpm, p.dahDits, p.speedCreep);
+    AddFile(t, lines, r.text, seed + static_cast<uint64_t>(f), keying);
   }
-  std::printf("%s\t%g\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%.2f\t%.0f\n", name.c_str(), snr, t.sent, t.found,
-              t.falseFrames, t.groups, t.wrong, t.sure, t.undecided, t.seconds,
-              t.seconds > 0 ? t.audioSeconds / t.seconds : 0.0);
+  Print(name, snr, t);
   return 0;
 }
 

@@ -85,7 +85,7 @@ std::vector<std::string> Listen(const Baseband& b) {
 
 struct PassesCase {
   const char* name;
-  std::vector<Pass> passes;  // each after a minute of noise
+  std::vector<Pass> passes;  // the first after a few seconds of noise, each other after a minute
   double snrDb;
 };
 
@@ -95,7 +95,7 @@ TEST_P(Passes, GiveExactlyTheirFrames) {
   const PassesCase& c = GetParam();
   std::mt19937_64 rng(5);
   Baseband b;
-  for (const Pass& p : c.passes) AddPass(b, p, 60, c.snrDb, rng);
+  for (const Pass& p : c.passes) AddPass(b, p, b.z.empty() ? 5 : 60, c.snrDb, rng);
   EXPECT_EQ(Listen(b), b.lines);
 }
 
@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Two passes a minute apart, each at its own speed: the second is
         // not read at the first one's.
         PassesCase{"SecondPassAtItsOwnSpeed", {{16, 3, 13}, {25, 4, 14}}, 0},
+        // A keyer that is not exact: key-down 15 % of a dit longer.
+        PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0},
         // Frames with a pause of their own each, from a word space to seconds.
         PassesCase{"PausesOfAnyLength", {{22, 2, 15, 0}, {22, 2, 16, 0.4}, {22, 2, 17, 9}}, -3}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 // The intermediate signal kept between the two passes of the listening comes
 // back sample for sample, whether it stayed in memory or went to a temporary
 // file, and a store that cannot write says so instead of losing samples.
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/baseband.h"
+#include "audio/frame_merge.h"
 #include "audio/front_end.h"
+#include "audio/tone_track.h"
 
 namespace mrv::audio {
 namespace {
@@ -60,6 +65,172 @@ TEST(IntermediateStore, ThatCannotSpillSaysSo) {
   EXPECT_TRUE(store.Failed());
   EXPECT_NE(store.Error().find("temporary file"), std::string::npos) << store.Error();
   EXPECT_FALSE(store.Rewind());
+}
+
+// Digital silence is a run of exact zeros long enough: a dropout is found
+// wherever the blocks split it, and the zero crossings of a quiet signal
+// (single zero samples) are not silence.
+TEST(SilenceRuns, FindsLongRunsOfZerosOnly) {
+  std::vector<float> x(3000, 0.25f);
+  std::fill(x.begin() + 1000, x.begin() + 1500, 0.0f);  // a dropout of 500 samples
+  std::fill(x.begin() + 2000, x.begin() + 2050, 0.0f);  // 50 zeros: shorter than a run
+  for (std::size_t i = 100; i < 900; i += 7) x[i] = 0;   // scattered zero samples
+  for (const std::size_t block : {std::size_t{1}, std::size_t{64}, std::size_t{3000}}) {
+    SilenceRuns runs(100, 1e-9f);
+    std::vector<bool> silent;
+    for (std::size_t at = 0; at < x.size(); at += block) {
+      runs.Push(x.data() + at, std::min(block, x.size() - at));
+      // Asked as the baseband asks: well behind what was pushed.
+      const int64_t pushed = static_cast<int64_t>(std::min(at + block, x.size()));
+      while (static_cast<int64_t>(silent.size()) + 600 <= pushed) silent.push_back(runs.Silent(static_cast<int64_t>(silent.size())));
+    }
+    for (std::size_t i = silent.size(); i < x.size(); ++i) silent.push_back(runs.Silent(static_cast<int64_t>(i)));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_EQ(silent[i], i >= 1000 && i < 1500) << "sample " << i << ", blocks of " << block;
+    }
+  }
+}
+
+// Keying at 8 kHz (60 ms on, 60 ms off, a 800 Hz tone) quantised to 16 bits
+// with noise of noiseSteps quantisation steps, then a dropout of exact zeros
+// in the middle of a key-down stretch: what is taken for silence. Noise of a
+// few steps never leaves a run of zeros, so the dropout alone is silence;
+// where the noise lies under half a step, every key-up is a run of zeros and
+// is heard, and a dropout there cannot be told from key-up. (Taken for
+// silence, a key-up between two dits tells nothing, and the back end reads
+// "6", -...., as well as "C", -.-.)
+struct QuietCase {
+  const char* name;
+  double noiseSteps;
+  bool dropoutSilent;
+  double leadSec;  // digital silence before the keying (as long as a minute)
+};
+
+class KeyedSilence : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(KeyedSilence, IsHeardWhereTheRecordingsOwnQuietIsZeros) {
+  const QuietCase& c = GetParam();
+  const double rate = 8000, step = 1.0 / 32768;
+  const std::size_t lead = static_cast<std::size_t>(c.leadSec * rate);
+  const std::size_t keyed = lead + 20 * 8000, dropoutFrom = keyed + 100, dropoutTo = keyed + 4100;
+  std::vector<float> x(keyed + 8000);
+  uint32_t state = 99;
+  const auto gauss = [&] {
+    double sum = 0;
+    for (int i = 0; i < 12; ++i) sum += ((state = state * 1664525u + 1013904223u) >> 8) / 16777216.0;
+    return sum - 6;
+  };
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const bool on = i >= keyed || (i >= lead && ((i - lead) / 480) % 2 == 0);
+    const double tone = on ? 0.5 * std::sin(2 * M_PI * 800 * static_cast<double>(i) / rate) : 0;
+    x[i] = static_cast<float>(std::round((tone + c.noiseSteps * step * gauss()) / step) * step);
+  }
+  std::fill(x.begin() + dropoutFrom, x.begin() + dropoutTo, 0.0f);
+  SilenceRuns runs(160, 1e-9f, 10 * rate, 8, 0.2, static_cast<std::size_t>(1.2 * rate));
+  runs.Push(x.data(), x.size());
+  std::size_t keyUpSilent = 0, dropoutSilent = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const bool silent = runs.Silent(static_cast<int64_t>(i));
+    if (i >= dropoutFrom && i < dropoutTo) dropoutSilent += silent;
+    // The lead and the first key-up have nothing before them to tell the
+    // quiet by; a zero sample of the noise may lengthen the dropout by one.
+    else if (i >= lead + 8000 && (i + 1 < dropoutFrom || i > dropoutTo)) keyUpSilent += silent;
+  }
+  EXPECT_EQ(keyUpSilent, 0u);
+  EXPECT_EQ(dropoutSilent, c.dropoutSilent ? dropoutTo - dropoutFrom : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, KeyedSilence,
+                         testing::Values(QuietCase{"ThreeSteps", 3, true, 0}, QuietCase{"AFifthOfAStep", 0.2, false, 0},
+                                         QuietCase{"None", 0, false, 0}, QuietCase{"NoneAfterAMinuteOfSilence", 0, false, 60}),
+                         [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
+
+// A dropout of digital silence in the recording comes out of the baseband as
+// samples not heard, at its place (the filters' delay allowed for), and the
+// samples around it as heard: the search leaves its groups undecided and the
+// rest of the frame where it is.
+TEST(ToneBaseband, MarksADropoutAsNotHeardWhereItLies) {
+  const double rate = 12000;
+  std::vector<float> x(static_cast<std::size_t>(6 * rate));
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 800 * i / rate));
+  const std::size_t from = static_cast<std::size_t>(2 * rate), to = static_cast<std::size_t>(4 * rate);
+  std::fill(x.begin() + static_cast<std::ptrdiff_t>(from), x.begin() + static_cast<std::ptrdiff_t>(to), 0.0f);
+  ToneTrack steady;  // empty: the mixer stays at 0 Hz, which does not matter here
+  ToneBaseband baseband(rate, FrontEndSettings{});
+  std::vector<Complex> z;
+  std::vector<uint8_t> heard;
+  for (std::size_t at = 0; at < x.size(); at += 1000)
+    baseband.Process(x.data() + at, std::min<std::size_t>(1000, x.size() - at), steady, z, heard);
+  ASSERT_EQ(z.size(), heard.size());
+  const double out = baseband.Rate();
+  for (std::size_t j = 0; j < heard.size(); ++j) {
+    const double sec = static_cast<double>(j) / out;  // the output's time, the filters' delay in it
+    // The filters delay the output by some 60 ms.
+    if (sec > 2.1 && sec < 4.0) {
+      EXPECT_EQ(heard[j], 0) << sec << " s";
+      EXPECT_EQ(z[j], Complex(0, 0)) << sec << " s";
+    } else if (sec < 1.95 || (sec > 4.2 && sec < 5.8)) {
+      EXPECT_EQ(heard[j], 1) << sec << " s";
+    }
+  }
+}
+
+// The keying measure tells a keyed tone from a steady line of the same power
+// and from noise alone, at the tone's frequency.
+TEST(KeyingMeter, KeyedToneStandsAboveNoiseAndASteadyLineBelow) {
+  const double rate = 8000;
+  std::vector<float> keyed(8000), steady(8000), noise(8000);
+  uint32_t state = 12345;
+  const auto gauss = [&] {  // a sum of uniforms: near enough Gaussian for this
+    double sum = 0;
+    for (int k = 0; k < 12; ++k) sum += (state = state * 1664525u + 1013904223u) / 4294967296.0;
+    return sum - 6;
+  };
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    const double tone = std::sin(2 * M_PI * 1000 * i / rate);
+    const bool down = (i / 480) % 2 == 0;  // 60 ms on, 60 ms off: 20 WPM dits
+    const double n = 0.05 * gauss();
+    keyed[i] = static_cast<float>((down ? tone : 0) + n);
+    steady[i] = static_cast<float>(0.7 * tone + n);
+    noise[i] = static_cast<float>(n);
+  }
+  KeyingMeter meter(rate, 200, 3000, 0.04, 0.08);
+  meter.Measure(keyed.data(), keyed.size());
+  const float k = meter.At(1000);
+  meter.Measure(steady.data(), steady.size());
+  const float s = meter.At(1000);
+  meter.Measure(noise.data(), noise.size());
+  const float n = meter.At(1000);
+  EXPECT_GT(k, 2.0f);
+  EXPECT_LT(s, 0.2f);
+  EXPECT_NEAR(n, 1.0f, 0.35f);
+}
+
+// Frames heard on several tracks: where two overlap the better fit stays
+// (the first track's on a tie), frames apart all stay, in time order, and a
+// frame without a known end is taken to last its usual length.
+TEST(MergeFrames, KeepsTheBetterOfOverlappingFramesAndAllOthers) {
+  const auto frame = [](const char* line, double start, double end, double score, std::size_t track) {
+    TrackFrame f;
+    f.frame.line = line;
+    f.frame.startSec = start;
+    f.frame.endSec = end;
+    f.frame.score = score;
+    f.track = track;
+    return f;
+  };
+  const std::vector<TrackFrame> heard = {
+      frame("B1", 100, 140, 50, 0),  // another signal read as a frame on the first track
+      frame("A1", 95, 135, 80, 1),   // the beacon on the second, overlapping it
+      frame("A2", 136, 176, 70, 1),  // back to back with A1: no overlap
+      frame("C1", 200, 240, 30, 0),  // the same frame on both tracks, equal fit
+      frame("C1'", 201, 241, 30, 1),
+      frame("D1", 300, 0, 20, 2),    // its end unknown: 40 s long
+      frame("D2", 330, 370, 10, 0),  // overlaps D1 so taken
+  };
+  std::vector<std::string> kept;
+  for (const TrackFrame& f : MergeFrames(heard, 40)) kept.push_back(f.frame.line);
+  EXPECT_EQ(kept, (std::vector<std::string>{"A1", "A2", "C1", "D1"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -106,6 +107,77 @@ TEST(CleanRecording, At48kHzGivesEveryFrameAndAHighSnr) {
   EXPECT_EQ(result.text, Text(r.lines));
   EXPECT_GE(result.summary.snrDb, 35);
 }
+
+// A recording whose noise lies under the quantisation step holds exact zeros
+// in every key-up of a dit or more: that is key-up heard, not a dropout. Taken
+// for a dropout, an element gap between two dits tells nothing and "6"
+// (-....) reads as well as "C" (-.-.). Without any noise, the survey's
+// spectra have no noise floor either: the tone's keying sidebands must not
+// stand as high as the tone itself.
+struct QuietCase {
+  const char* name;
+  double snrDb;  // 200: no noise at all; 100: a stray step now and then
+  int format;
+  double wpm;
+};
+
+class DigitallyQuietRecording : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(DigitallyQuietRecording, HearsItsKeyUpAndGivesExactlyItsFrames) {
+  const QuietCase& c = GetParam();
+  test::TempDir dir;
+  BeaconParams p = test::CleanBeacon();
+  p.snrDb = c.snrDb;
+  p.wpm = c.wpm;
+  p.seed = 11;
+  const Recording r = Render(dir, 2, p, c.format);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.text, Text(r.lines));
+  EXPECT_EQ(result.summary.undecided, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DigitallyQuietRecording,
+    testing::Values(QuietCase{"StraySteps16Bit20Wpm", 104, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20},
+                    QuietCase{"StraySteps16Bit30Wpm", 100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 30},
+                    QuietCase{"StraySteps16Bit12Wpm", 102, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 12},
+                    QuietCase{"StraySteps8Bit25Wpm", 55, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 25},
+                    QuietCase{"NoNoise16Bit20Wpm", 200, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20},
+                    QuietCase{"NoNoiseFloat30Wpm", 200, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 30},
+                    QuietCase{"NoNoise8Bit25Wpm", 200, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 25}),
+    [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
+
+// At a high SNR a slot the frame's model does not fit (keying a little off
+// the grid, a fade deeper than the level follows) must not cost the whole
+// frame: "no frame" by a coin's toss a slot pays only log 2 for such a slot.
+struct StrongCase {
+  const char* name;
+  double jitter, fadeDb, fadePeriodSec;
+};
+
+class StrongRecording : public testing::TestWithParam<StrongCase> {};
+
+TEST_P(StrongRecording, KeepsEveryFrameItReads) {
+  const StrongCase& c = GetParam();
+  test::TempDir dir;
+  BeaconParams p = test::CleanBeacon();
+  p.snrDb = 10;
+  p.wpm = 18;
+  p.jitter = c.jitter;
+  p.fadeDb = c.fadeDb;
+  p.fadePeriodSec = c.fadePeriodSec;
+  p.seed = 21;
+  const Recording r = Render(dir, 3, p);
+  const ListenResult result = ListenFile(r.path);
+  ASSERT_TRUE(result.readable) << result.error;
+  EXPECT_EQ(result.summary.frames, 3) << result.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plus10Db, StrongRecording,
+                         testing::Values(StrongCase{"Jitter5Percent", 0.05, 0, 20}, StrongCase{"Fade10DbEvery5s", 0, 10, 5},
+                                         StrongCase{"JitterAndFade", 0.03, 12, 8}),
+                         [](const testing::TestParamInfo<StrongCase>& info) { return std::string(info.param.name); });
 
 TEST(NoisyRecording, FixedSeedAtMinus6DbWithDriftAndFadingGivesExactlyItsFrames) {
   test::TempDir dir;
@@ -238,20 +310,197 @@ const HardCase kHardCases[] = {
 
 class HardRecording : public testing::TestWithParam<HardCase> {};
 
-TEST_P(HardRecording, GivesExactlyItsFrames) {
-  const HardCase& c = GetParam();
-  for (uint64_t seed : c.seeds) {
+// Each seed's recording, as render makes it, gives exactly its frames.
+void ExpectExactFrames(const std::vector<uint64_t>& seeds,
+                       const std::function<Recording(const test::TempDir&, uint64_t)>& render) {
+  for (uint64_t seed : seeds) {
     SCOPED_TRACE(seed);
     test::TempDir dir;
-    const Recording r = Render(dir, c.frames, c.params(seed));
+    const Recording r = render(dir, seed);
     const ListenResult result = ListenFile(r.path);
     ASSERT_TRUE(result.readable) << result.error;
     EXPECT_EQ(result.text, Text(r.lines));
   }
 }
 
+TEST_P(HardRecording, GivesExactlyItsFrames) {
+  const HardCase& c = GetParam();
+  ExpectExactFrames(c.seeds, [&](const test::TempDir& dir, uint64_t seed) { return Render(dir, c.frames, c.params(seed)); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Faded, HardRecording, testing::ValuesIn(kHardCases),
                          [](const testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
+
+// What a real receiver adds to the beacon, each once the end of the reading:
+// a steady carrier near the tone, the operator re-tuning, a fast swing of the
+// Doppler residual. Every frame must come back exactly.
+struct ReceiverCase {
+  const char* name;
+  std::vector<uint64_t> seeds;
+  void (*impair)(BeaconParams& p, synth::Interference& in);
+};
+
+const ReceiverCase kReceiverCases[] = {
+    // A carrier 3 dB stronger than the beacon and 180 Hz above it: it has no
+    // keying, so the track must not take it for the tone, and the baseband
+    // must stop it (passed on, it beats with the tone and the speed is lost).
+    {"SteadyCarrierNearbyAndStronger", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       in.carrierHz = p.toneHz + 180;
+       in.carrierDb = 3;
+     }},
+    // The tone steps 250 Hz up in the first frame and 320 Hz down in the
+    // second: a track limited to the slow drift of a pass loses it.
+    {"ToneJumpsWhenTheOperatorRetunes", {1, 2},
+     [](BeaconParams& p, synth::Interference&) {
+       p.toneSteps = {{12, 250}, {46, -320}};
+     }},
+    // Another Morse signal 3 dB stronger and 250 Hz below, with its own text
+    // and speed: keyed as the beacon is, it takes the first track, and only
+    // a second track and the frames' fit find the beacon.
+    {"AnotherMorseSignalStrongerNearby", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       in.morseHz = p.toneHz - 250;
+       in.morseDb = 3;
+       in.morseWpm = 26;
+       in.morseText = {"CQ CQ DE JA1ABC JA1ABC K", "UR RST 599 599 OP TARO QTH TOKYO BK", "TNX FER QSO 73 DE JA1ABC SK"};
+     }},
+    // 50 Hz hum 15 dB over the beacon with its harmonics, one 3 Hz from the
+    // tone: steady lines in the baseband beat with the keying and hide the
+    // speed, unless each is taken out.
+    {"HumWithAHarmonicBesideTheTone", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       p.toneHz = 903;
+       in.humHz = 50.05;
+       in.humDb = 15;
+     }},
+    // Hum 18 dB over the beacon, clipped where its harmonics add up to 20 dB:
+    // the clipped hum's harmonics reach all over the band.
+    {"ClippedHum", {1, 2},
+     [](BeaconParams& p, synth::Interference& in) {
+       p.toneHz = 1130;
+       in.humHz = 59.95;
+       in.humDb = 18;
+       in.clipDb = 20;
+     }},
+    // An S-shaped swing of 200 Hz whose steepest part runs at 30 Hz/s.
+    {"DopplerSwingAt30HzPerSecond", {1, 2},
+     [](BeaconParams& p, synth::Interference&) {
+       p.swingHz = 200;
+       p.swingAtSec = 20;
+       p.swingRiseSec = 200.0 / 60;
+     }},
+};
+
+class ReceiverRecording : public testing::TestWithParam<ReceiverCase> {};
+
+TEST_P(ReceiverRecording, GivesExactlyItsFrames) {
+  const ReceiverCase& c = GetParam();
+  ExpectExactFrames(c.seeds, [&](const test::TempDir& dir, uint64_t seed) {
+    BeaconParams p;
+    p.wpm = 22;
+    p.sampleRate = 8000;
+    p.snrDb = 0;
+    p.toneHz = 900;
+    p.seed = seed;
+    synth::Interference in;
+    c.impair(p, in);
+    Recording r;
+    r.lines = synth::RandomFrames(2, seed);
+    r.path = dir.File("pass.wav");
+    synth::Truth truth;
+    std::vector<float> audio = synth::RenderBeacon(r.lines, p, &truth);
+    synth::AddInterference(audio, truth, in);
+    EXPECT_TRUE(synth::WriteAudioFile(r.path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    return r;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Impairments, ReceiverRecording, testing::ValuesIn(kReceiverCases),
+                         [](const testing::TestParamInfo<ReceiverCase>& info) { return std::string(info.param.name); });
+
+// A recording of more than one pass, or of a pass after minutes of noise:
+// each pass is found with its own tone and speed, and the noise before the
+// first neither pulls the track astray nor blurs the speed.
+TEST(ReceiverRecording, PassesAfterNoiseEachGiveTheirFrames) {
+  struct Pass {
+    double wpm, toneHz, leadSec;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Pass> passes;
+  };
+  const Case cases[] = {
+      {"two passes 70 s apart", {{20, 900, 2}, {28, 1400, 70}}},
+      {"three minutes of noise first", {{25, 1200, 180}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    std::vector<std::string> lines;
+    std::vector<float> audio;
+    for (std::size_t k = 0; k < c.passes.size(); ++k) {
+      BeaconParams p;
+      p.wpm = c.passes[k].wpm;
+      p.toneHz = c.passes[k].toneHz;
+      p.leadSec = c.passes[k].leadSec;
+      p.sampleRate = 8000;
+      p.snrDb = -3;
+      p.seed = 40 + k;
+      const std::vector<std::string> frames = synth::RandomFrames(1, p.seed);
+      const std::vector<float> pass = synth::RenderBeacon(frames, p);
+      lines.insert(lines.end(), frames.begin(), frames.end());
+      audio.insert(audio.end(), pass.begin(), pass.end());
+    }
+    const std::string path = dir.File("passes.wav");
+    ASSERT_TRUE(synth::WriteAudioFile(path, audio, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const ListenResult result = ListenFile(path);
+    ASSERT_TRUE(result.readable) << result.error;
+    EXPECT_EQ(result.text, Text(lines));
+  }
+}
+
+// What is keyed but is not the beacon, or is not keyed at all, gives no frame:
+// a carrier, hum with its harmonics (and the same clipped), another Morse
+// signal 6 dB over the noise floor's beacon level.
+TEST(NotABeacon, CarrierHumAndOtherMorseAloneGiveNoFrame) {
+  struct Case {
+    const char* name;
+    synth::Interference in;
+  };
+  std::vector<Case> cases(4);
+  cases[0].name = "carrier";
+  cases[0].in.carrierHz = 1100;
+  cases[0].in.carrierDb = 6;
+  cases[1].name = "hum";
+  cases[1].in.humHz = 50;
+  cases[1].in.humDb = 20;
+  cases[2].name = "clipped hum";
+  cases[2].in.humHz = 60;
+  cases[2].in.humDb = 20;
+  cases[2].in.clipDb = 14;
+  cases[3].name = "other Morse";
+  cases[3].in.morseHz = 1000;
+  cases[3].in.morseDb = 6;
+  cases[3].in.morseWpm = 18;
+  cases[3].in.morseText = {"CQ CQ DE JA1ABC JA1ABC K", "TNX FER QSO UR RST 599 599 OP TARO QTH TOKYO", "73 DE JA1ABC SK"};
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    BeaconParams p;
+    p.sampleRate = 8000;
+    p.snrDb = 0;
+    p.leadSec = 40;
+    p.tailSec = 0;
+    synth::Truth truth;
+    std::vector<float> audio = synth::RenderBeacon({}, p, &truth);
+    synth::AddInterference(audio, truth, c.in);
+    const std::string path = dir.File("alone.wav");
+    ASSERT_TRUE(synth::WriteAudioFile(path, audio, p.sampleRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const ListenResult result = ListenFile(path);
+    EXPECT_TRUE(result.readable) << c.name;
+    EXPECT_EQ(result.text, "") << c.name;
+  }
+}
 
 TEST(NotABeacon, NoiseAndOtherMorseGiveNoFrame) {
   test::TempDir dir;

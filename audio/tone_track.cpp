@@ -1,0 +1,338 @@
+#include "audio/tone_track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace mrv::audio {
+namespace {
+
+// One byte a state and stretch: the path's steps reach at most 12 grid steps
+// either way, and the largest value marks a jump.
+constexpr int8_t kJump = std::numeric_limits<int8_t>::max();
+
+// How much of a peak's level counts as evidence: nothing for a steady line
+// (a carrier, hum), all of it for a keyed one or one that noise alone made.
+double KeyingWeight(const TonePeak& p, const FrontEndSettings& s) {
+  return std::clamp((p.keyed - s.steadyKeying) / (s.fullKeying - s.steadyKeying), 0.0, 1.0);
+}
+
+double Gain(const TonePeak& p, const FrontEndSettings& s) {
+  return std::max(0.0, std::min<double>(p.level, s.maxLevelDb) - s.noisePeakDb) * KeyingWeight(p, s);
+}
+
+struct Path {
+  std::vector<double> hz;
+  std::vector<bool> jumpAfter;  // the path jumps between this stretch and the next
+};
+
+// The path of the tone over a grid of frequencies, one state a grid step: a
+// state earns its stretch's gain at its frequency, nothing without a peak,
+// so the path coasts at no cost through stretches without key-down (and
+// through the silence before the first frame, where it takes on the
+// frequency at which the tone appears). A tone earns block after block on a
+// path it can follow; noise maxima do not line up.
+Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double lowHz, std::size_t bins,
+              const std::vector<std::vector<bool>>* taken) {
+  const std::size_t n = blocks.size();
+  std::vector<double> score(bins, 0), next(bins), gain(bins), cost;
+  std::vector<int8_t> from(n * bins, 0);
+  std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
+  const auto bin = [&](double hz) {
+    return std::min(bins - 1, static_cast<std::size_t>(std::max(0L, std::lround((hz - lowHz) / s.gridHz))));
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    std::fill(gain.begin(), gain.end(), 0.0);
+    for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+      if (taken != nullptr && (*taken)[i][k]) continue;
+      double& g = gain[bin(blocks[i].peaks[k].hz)];
+      g = std::max(g, Gain(blocks[i].peaks[k], s));
+    }
+    if (i == 0) {
+      score = gain;
+      continue;
+    }
+    const double dt = std::max(1e-3, blocks[i].timeSec - blocks[i - 1].timeSec);
+    const int reach = static_cast<int>(std::clamp(std::floor((s.maxRateHzPerSec * dt + s.slackHz) / s.gridHz), 1.0, 100.0));
+    cost.assign(static_cast<std::size_t>(2 * reach + 1), 0);
+    for (int k = -reach; k <= reach; ++k) {
+      const double rate = std::max(0.0, std::abs(k) * s.gridHz - s.slackHz) / dt;
+      const double over = std::max(0.0, rate - s.freeRateHzPerSec);
+      cost[static_cast<std::size_t>(k + reach)] = s.rateCost * over * over;
+    }
+    const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+    jumpFrom[i] = best;
+    const double jump = score[best] - s.jumpCost;
+    int8_t* back = from.data() + i * bins;
+    for (std::size_t b = 0; b < bins; ++b) {
+      double top = score[b];  // staying wins ties
+      int8_t d = 0;
+      const int lo = -std::min<int>(reach, static_cast<int>(b)), hi = std::min<int>(reach, static_cast<int>(bins - 1 - b));
+      for (int k = lo; k <= hi; ++k) {
+        const double v = score[b + static_cast<std::size_t>(k)] - cost[static_cast<std::size_t>(k + reach)];
+        if (v > top) {
+          top = v;
+          d = static_cast<int8_t>(k);
+        }
+      }
+      if (jump > top) {
+        top = jump;
+        d = kJump;
+      }
+      next[b] = top + gain[b];
+      back[b] = d;
+    }
+    score.swap(next);
+  }
+  Path path;
+  path.hz.resize(n);
+  path.jumpAfter.assign(n, false);
+  std::size_t b = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+  for (std::size_t i = n; i-- > 0;) {
+    path.hz[i] = lowHz + static_cast<double>(b) * s.gridHz;
+    const int8_t d = from[i * bins + b];
+    if (d == kJump) {
+      b = jumpFrom[i];
+      path.jumpAfter[i - 1] = true;
+    } else {
+      b = static_cast<std::size_t>(static_cast<long>(b) + d);
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s,
+                     const std::vector<std::vector<bool>>* taken) {
+  const std::size_t n = blocks.size();
+  if (n == 0) return;
+  double lowHz = std::numeric_limits<double>::infinity(), highHz = -lowHz;
+  for (const ToneBlock& block : blocks) {
+    for (const TonePeak& p : block.peaks) {
+      lowHz = std::min<double>(lowHz, p.hz);
+      highHz = std::max<double>(highHz, p.hz);
+    }
+  }
+  if (!(lowHz <= highHz)) lowHz = highHz = 0;
+  const std::size_t bins = static_cast<std::size_t>(std::floor((highHz - lowHz) / s.gridHz)) + 1;
+  const Path path = TonePath(blocks, s, lowHz, bins, taken);
+  jumpAfter_ = path.jumpAfter;
+  // On the path, a stretch's peak gives the frequency and, by how far it
+  // stands out, the weight of the fit; the tone is heard from the first
+  // stretch with a peak on the path that has another within heardSpan
+  // stretches after it, to the last such. A short spectrum sees a third of a
+  // second in every second: at a slow speed it often falls into a pause
+  // (a word gap, the one after "HI HI"), so the first frame's stretches that
+  // hear the tone are seldom next to each other.
+  std::vector<double> hz(path.hz), weight(n, 0);
+  heard_.assign(n, false);
+  strong_.assign(n, false);
+  level_.assign(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TonePeak* on = nullptr;
+    for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+      const TonePeak& p = blocks[i].peaks[k];
+      if (taken != nullptr && (*taken)[i][k]) continue;
+      if (std::abs(p.hz - path.hz[i]) <= s.gridHz / 2 + 1e-6 && Gain(p, s) > 0 && (on == nullptr || p.level > on->level)) on = &p;
+    }
+    if (on == nullptr) continue;
+    heard_[i] = true;
+    strong_[i] = on->level >= s.strongLevelDb && on->keyed >= s.strongKeying;
+    level_[i] = on->level;
+    hz[i] = on->hz;
+    evidence_ += Gain(*on, s);
+    const double over = std::max(0.0, on->level - 6.0) * KeyingWeight(*on, s);
+    weight[i] = over * over;
+    meanLevel_ += on->level / static_cast<double>(n);
+  }
+  std::size_t first = 0, last = n - 1;
+  const auto heardNear = [&](std::size_t i, bool ahead) {
+    for (std::size_t k = 1; k <= s.heardSpan; ++k) {
+      if (ahead ? i + k < n && heard_[i + k] : i >= k && heard_[i - k]) return true;
+    }
+    return false;
+  };
+  while (first + 1 < n && !(heard_[first] && heardNear(first, true))) ++first;
+  while (last > 0 && !(heard_[last] && heardNear(last, false))) --last;
+  if (first >= last) first = 0, last = n - 1;  // never heard twice that near
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < first || i > last) weight[i] = 0;
+  }
+  // The stretches between two jumps form one piece; each piece is smoothed
+  // alone, so that a jump stays a step.
+  std::vector<std::size_t> piece(n, 0);
+  for (std::size_t i = 1; i < n; ++i) piece[i] = piece[i - 1] + (path.jumpAfter[i - 1] ? 1 : 0);
+  // Local weighted straight-line fit over the stretches that heard the tone
+  // (widened where few did); those far from the first fit are left out of
+  // the second.
+  time_.resize(n);
+  hz_.resize(n);
+  std::vector<double> fitted = hz;
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<double> previous = fitted;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto use = [&](std::size_t k) {
+        if (piece[k] != piece[i]) return 0.0;
+        if (round == 1 && std::abs(hz[k] - previous[k]) > 6 + s.maxRateHzPerSec / 4) return 0.0;
+        return weight[k];
+      };
+      std::size_t half = static_cast<std::size_t>(s.smoothHalf);
+      double total = 0;
+      while (true) {
+        total = 0;
+        for (std::size_t k = i >= half ? i - half : 0; k <= std::min(n - 1, i + half); ++k) total += use(k);
+        if (total >= s.smoothWeight || half >= n) break;
+        half *= 2;
+      }
+      if (total <= 0) continue;  // no stretch of the piece heard the tone: keep the Viterbi path
+      const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
+      double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
+      for (std::size_t k = lo; k <= hi; ++k) {
+        const double w = use(k);
+        if (w <= 0) continue;
+        const double t = blocks[k].timeSec - blocks[i].timeSec;
+        sw += w;
+        st += w * t;
+        stt += w * t * t;
+        sf += w * hz[k];
+        stf += w * t * hz[k];
+      }
+      const double det = sw * stt - st * st;
+      fitted[i] = det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
+    }
+  }
+  // Before the tone is heard and after it is gone the track holds its first
+  // and last heard frequency rather than running on a line into the silence.
+  const bool show = std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    time_[i] = blocks[i].timeSec;
+    hz_[i] = fitted[std::clamp(i, first, last)];
+    if (show) {
+      std::fprintf(stderr, "track %.1f s: chosen %.1f Hz (weight %.0f%s) fitted %.1f Hz\n", time_[i], hz[i], weight[i],
+                   path.jumpAfter[i] ? ", jump after" : "", hz_[i]);
+    }
+  }
+}
+
+void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const {
+  for (std::size_t i = 0; i < blocks.size() && i < hz_.size(); ++i) {
+    for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+      if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken[i][k] = true;
+    }
+  }
+}
+
+namespace {
+
+// The first track is listened to pass by pass, each pass with a search of its
+// own (its own speed). Two passes are told apart by a gap of passGapSec or
+// more between dense runs of strong keyed stretches; the recording is cut at
+// the track's jump in the gap (the next pass's tone), or mid-way. Before the first dense
+// run of strong stretches, from passMarginSec ahead of it, nothing is
+// listened to: minutes of noise there would only blur the speed. A track that
+// never hears a strong signal often is listened to throughout.
+std::vector<ListenSpan> PassSpans(const ToneTrack& track, const FrontEndSettings& s, double endSec) {
+  const std::size_t n = track.Stretches();
+  std::vector<std::size_t> strong;
+  for (std::size_t i = 0; i < n; ++i)
+    if (track.StrongAt(i)) strong.push_back(i);
+  std::size_t dense = strong.size();
+  for (std::size_t k = 0; k + s.denseStrong - 1 < strong.size(); ++k) {
+    if (strong[k + s.denseStrong - 1] - strong[k] < s.denseStretches) {
+      dense = k;
+      break;
+    }
+  }
+  if (dense == strong.size()) return {{0, 0, endSec}};
+  std::vector<ListenSpan> spans{{0, std::max(0.0, track.TimeOf(strong[dense]) - s.passMarginSec), endSec}};
+  // Strong stretch k ends a dense run (looking back) or begins one (looking ahead).
+  const auto denseAt = [&](std::size_t k, bool ahead) {
+    if (ahead) return k + s.denseStrong - 1 < strong.size() && strong[k + s.denseStrong - 1] - strong[k] < s.denseStretches;
+    return k + 1 >= s.denseStrong && strong[k] - strong[k + 1 - s.denseStrong] < s.denseStretches;
+  };
+  for (std::size_t k = dense + 1; k < strong.size(); ++k) {
+    const std::size_t a = strong[k - 1], b = strong[k];
+    if (track.TimeOf(b) - track.TimeOf(a) < s.passGapSec || !denseAt(k - 1, false) || !denseAt(k, true)) continue;
+    // Cut at the jump in the gap, or mid-way.
+    double cut = 0.5 * (track.TimeOf(a) + track.TimeOf(b));
+    for (std::size_t i = a; i < b; ++i) {
+      if (track.JumpAfter(i)) {
+        cut = 0.5 * (track.TimeOf(i) + track.TimeOf(i + 1));
+        break;
+      }
+    }
+    spans.back().toSec = cut;
+    spans.push_back({0, cut, endSec});
+  }
+  return spans;
+}
+
+}  // namespace
+
+TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double endSec) {
+  TrackPlan plan;
+  plan.tracks.emplace_back(blocks, s);
+  plan.spans = PassSpans(plan.tracks.front(), s, endSec);
+  std::vector<std::vector<bool>> taken(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) taken[i].assign(blocks[i].peaks.size(), false);
+  for (int extra = 0; extra < s.extraTracks; ++extra) {
+    plan.tracks.back().Claim(blocks, s.claimHz, taken);
+    // Too few strong keyed peaks are left for a track of its own to hear: none is searched.
+    int left = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
+        const TonePeak& p = blocks[i].peaks[k];
+        if (!taken[i][k] && p.level >= s.strongLevelDb && p.keyed >= s.strongKeying) ++left;
+      }
+    }
+    if (left < s.minStrongStretches) break;
+    ToneTrack next(blocks, s, &taken);
+    const std::size_t index = plan.tracks.size();
+    // Where it hears a strong signal of its own, apart from every track before.
+    std::vector<ListenSpan> spans;
+    int strong = 0;
+    for (std::size_t i = 0; i < next.Stretches(); ++i) {
+      if (!next.StrongAt(i)) continue;
+      // Apart from every track before, and not far weaker than one heard
+      // there (a strong signal's keying sidebands reach beyond claimHz).
+      bool apart = true;
+      for (const ToneTrack& before : plan.tracks) {
+        apart = apart && std::abs(before.HzOf(i) - next.HzOf(i)) > s.claimHz &&
+                next.LevelAt(i) >= before.LevelAt(i) - s.extraWithinDb;
+      }
+      if (!apart) continue;
+      ++strong;
+      const double from = std::max(0.0, next.TimeOf(i) - s.spanMarginSec), to = std::min(endSec, next.TimeOf(i) + s.spanMarginSec);
+      if (!spans.empty() && from <= spans.back().toSec) {
+        spans.back().toSec = to;
+      } else {
+        spans.push_back({index, from, to});
+      }
+    }
+    if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) {
+      std::fprintf(stderr, "track %zu: evidence %.0f (first %.0f), %d strong stretches apart, at %.0f Hz mid-way\n", index,
+                   next.Evidence(), plan.tracks.front().Evidence(), strong, next.HzOf(next.Stretches() / 2));
+    }
+    if (strong < s.minStrongStretches) break;
+    plan.tracks.push_back(std::move(next));
+    plan.spans.insert(plan.spans.end(), spans.begin(), spans.end());
+  }
+  return plan;
+}
+
+double ToneTrack::At(double timeSec) const {
+  if (hz_.empty()) return 0;
+  if (timeSec <= time_.front()) return hz_.front();
+  if (timeSec >= time_.back()) return hz_.back();
+  const auto it = std::upper_bound(time_.begin(), time_.end(), timeSec);
+  const std::size_t i = static_cast<std::size_t>(it - time_.begin());
+  if (jumpAfter_[i - 1]) return timeSec < 0.5 * (time_[i - 1] + time_[i]) ? hz_[i - 1] : hz_[i];
+  const double f = (timeSec - time_[i - 1]) / (time_[i] - time_[i - 1]);
+  return hz_[i - 1] + f * (hz_[i] - hz_[i - 1]);
+}
+
+}  // namespace mrv::audio

@@ -1,0 +1,68 @@
+// The tone's frequency over time, from the survey's short spectra: a Viterbi
+// search over a grid of frequencies in which a stretch's peak earns what its
+// keying and level give it, slow drift is free, faster motion costs more the
+// faster it is, and a jump to any frequency (an operator re-tuning, the next
+// pass) costs a fixed amount; then smoothed between the jumps.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "audio/front_end.h"
+#include "audio/front_end_settings.h"
+
+namespace mrv::audio {
+
+class ToneTrack {
+ public:
+  ToneTrack() = default;
+  // The best track through the blocks' peaks. Peaks for which `taken` says
+  // true (another track's) are not looked at.
+  ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings,
+            const std::vector<std::vector<bool>>* taken = nullptr);
+  bool Empty() const { return hz_.empty(); }
+  double At(double timeSec) const;  // linear between the stretches, a step at a jump
+  double MeanLevelDb() const { return meanLevel_; }
+  // What the track earned in all: the sum of its stretches' evidence.
+  double Evidence() const { return evidence_; }
+  std::size_t Stretches() const { return hz_.size(); }
+  double TimeOf(std::size_t i) const { return time_[i]; }
+  double HzOf(std::size_t i) const { return hz_[i]; }
+  // The stretch heard a keyed peak on the track.
+  bool HeardAt(std::size_t i) const { return heard_[i]; }
+  // And that peak stood out clearly, well keyed: a signal, not noise.
+  bool StrongAt(std::size_t i) const { return strong_[i]; }
+  // The track jumps between this stretch and the next.
+  bool JumpAfter(std::size_t i) const { return jumpAfter_[i]; }
+  // The level of the peak heard on the track (dB over the stretch's median), 0 when none.
+  double LevelAt(std::size_t i) const { return level_[i]; }
+  // The peaks of the blocks that lie on this track where it is heard, within
+  // claimHz: marked in taken (one flag a peak) for the search of another track.
+  void Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const;
+
+ private:
+  std::vector<double> time_, hz_, level_;
+  std::vector<bool> heard_, strong_, jumpAfter_;
+  double meanLevel_ = 0, evidence_ = 0;
+};
+
+// A stretch of time in which a track is listened to.
+struct ListenSpan {
+  std::size_t track = 0;
+  double fromSec = 0, toSec = 0;
+};
+
+// The tracks to listen to: the best one over the whole recording, and up to
+// extraTracks more, each found with the peaks near those before it taken,
+// listened to only around where it hears a strong keyed signal apart from
+// them (another Morse signal there may hide the beacon from the first track;
+// the frames' fit decides between them).
+struct TrackPlan {
+  std::vector<ToneTrack> tracks;
+  std::vector<ListenSpan> spans;
+  double mainsHz = 0;  // the hum's fundamental, 0 when there is none
+  std::vector<bool> mainsHarmonics;  // those of its harmonics seen as steady lines
+};
+TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec);
+
+}  // namespace mrv::audio
