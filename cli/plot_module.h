@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "archive/trend_graph.h"
 #include "decode/telemetry_store.h"
 
 namespace mrv::cli {
@@ -24,5 +27,11 @@ struct PlotRequest {
 // a BMP file; false, with the reason in `reason`, when it cannot be encoded.
 using PlotEntry = bool (*)(const TelemetryStore& store, const PlotRequest& request, std::string& bmp,
                            std::string& reason);
+
+// The trend of the archive (archive/trend_graph.h) drawn and encoded as the
+// bytes of a PNG file, or false with the reason.
+inline constexpr char kTrendSymbol[] = "mrv_trend_png";
+using TrendEntry = bool (*)(const archive::TrendView& view, const std::vector<archive::PassSpread>& spreads,
+                            std::string& png, std::string& reason);
 
 }  // namespace mrv::cli
