@@ -1,5 +1,7 @@
 #include "archive/pass.h"
 
+#include <algorithm>
+
 #include "archive/sha256.h"
 #include "decode/tlm_file.h"
 
@@ -50,32 +52,34 @@ std::vector<Frame> FramesOfFile(const std::string& path, bool& opened, int& read
   return FramesOfRead(store, read);
 }
 
-std::string TextOfFrames(const std::vector<Frame>& frames) {
-  std::string text;
-  text.reserve(frames.size() * 80);
-  for (const Frame& frame : frames) {
-    text += "HI HI";
+DecodeResult DecodeFrames(TelemetryStore& store, const std::vector<Frame>& frames) {
+  ClearTlmTables(store);
+  DecodeResult result;
+  result.opened = true;
+  result.accepted = true;
+  const int rows = static_cast<int>(std::min<std::size_t>(frames.size(), kRows));
+  for (int row = 0; row < rows; ++row) {
+    const Frame& frame = frames[static_cast<std::size_t>(row)];
+    auto& cells = store.TlmByte[static_cast<std::size_t>(row)];
+    cells[0] = cells[1] = "HI";
     for (int g = 0; g < kFrameBytes; ++g) {
       const unsigned v = frame.bytes[static_cast<std::size_t>(g)];
-      text += ' ';
-      if (frame.badGroups & (1u << g)) {
-        // Not two hexadecimal digits, yet read as the same byte: the decoder
-        // weighs a group's first and last characters.
-        if (v == 0) {
-          text += "??";
-        } else {
-          text += kHexDigits[v >> 4];
-          text += '?';
-          text += kHexDigits[v & 0xF];
-        }
-      } else {
-        text += kHexDigits[v >> 4];
-        text += kHexDigits[v & 0xF];
-      }
+      cells[static_cast<std::size_t>(g + 2)] = {kHexDigits[v >> 4], kHexDigits[v & 0xF]};
     }
-    text += "\r\n";
+    result.invalidTokens[row] = __builtin_popcount(frame.badGroups);
   }
-  return text;
+  store.DataLines = static_cast<std::int16_t>(rows);
+  ConvertTlmBytes(store);
+  for (int row = 0; row < rows; ++row) {
+    DecodeStatusBytes(store, row, result.report);
+    DecodeSpinPeriod(store, row, result.report);
+    DecodeSunAngle(store, row, result.report);
+    DecodeAnalog(store, row, result.report);
+    store.DataLast = static_cast<std::int16_t>(row);
+  }
+  result.frames = rows;
+  result.lines = rows;
+  return result;
 }
 
 std::string ContentHash(const std::vector<Frame>& frames) {

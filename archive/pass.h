@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/decode_run.h"
+
 namespace mrv::archive {
 
 inline constexpr int kFrameBytes = 23;  // the telemetry groups of a frame
@@ -61,9 +63,11 @@ std::vector<Frame> FramesOfText(std::string_view text);
 // there are none when it could not be read.
 std::vector<Frame> FramesOfFile(const std::string& path, bool& opened, int& readError);
 
-// A telemetry text of the frames as received, one line each, which the
-// decoder reads back into the same bytes and the same groups not read.
-std::string TextOfFrames(const std::vector<Frame>& frames);
+// Decodes the kept frames (at most kRows) into `store` as the decoder decodes
+// a file of them: each group's byte goes where the file reading would have
+// put it, then the decoder converts the bytes and computes every value. The
+// result counts, per frame, the groups that were not read.
+DecodeResult DecodeFrames(TelemetryStore& store, const std::vector<Frame>& frames);
 
 // The hash that makes a pass unique: SHA-256 over the frames' bytes and
 // groups not read, in hex. The same frames added again are the same pass.

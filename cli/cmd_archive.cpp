@@ -242,8 +242,7 @@ int Export(const Options& o, std::ostream& out, std::ostream& err) {
     const std::optional<archive::Pass> pass = store.Get(listed.id);
     if (!pass) continue;  // removed meanwhile
     TelemetryStore decoded;
-    NoProgress progress;
-    const DecodeResult result = DecodeTlmBytes(decoded, archive::TextOfFrames(pass->frames), progress);
+    const DecodeResult result = archive::DecodeFrames(decoded, pass->frames);
     std::string rows;
     AppendCsvRows(rows, pass->sourceName, decoded, result);
     // Each row begins with its pass and the time of its frame.
