@@ -1,6 +1,6 @@
 #include "archive/archive.h"
 
-#include <sys/stat.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <stdexcept>
@@ -46,14 +46,20 @@ constexpr Migration kMigrations[] = {
 };
 
 ArchiveError Translate(const DatabaseError& e, const std::string& path) {
-  switch (e.primary()) {
+  // A write refused for want of room (no space, a quota, a file size
+  // limit) comes as a failed write, its errno not always kept.
+  const int why = e.systemErrno();
+  const bool noRoom = e.code() == SQLITE_IOERR_WRITE ||
+                      (e.primary() == SQLITE_IOERR && (why == ENOSPC || why == EFBIG || why == EDQUOT));
+  switch (noRoom ? SQLITE_FULL : e.primary()) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return ArchiveError(ArchiveError::Kind::Busy,
                           path + ": the archive is in use by another program (waited " +
                               std::to_string(kBusyWaitMs / 1000) + " s); try again when it is done");
     case SQLITE_FULL:
-      return ArchiveError(ArchiveError::Kind::Full, path + ": the disk is full; nothing of this pass was kept");
+      return ArchiveError(ArchiveError::Kind::Full,
+                          path + ": the archive cannot be written (is the disk full?); nothing of this pass was kept");
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
       return ArchiveError(ArchiveError::Kind::NotAnArchive,
@@ -148,9 +154,16 @@ Archive Archive::Open(const std::string& path, bool create) {
     sqlite3_busy_timeout(db->handle(), kBusyWaitMs);
     // Nothing is written before the file is known to be an archive (or
     // empty): reading the header refuses a file that is not SQLite at all.
-    const std::int64_t id = db->QueryInt("PRAGMA application_id");
-    const int version = static_cast<int>(db->QueryInt("PRAGMA user_version"));
-    const std::int64_t objects = db->QueryInt("SELECT count(*) FROM sqlite_master");
+    // One statement, so that all three come from one moment even while
+    // another program is making the archive.
+    Statement identity(db->handle(),
+                       "SELECT (SELECT application_id FROM pragma_application_id),"
+                       " (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_master)");
+    identity.Step();
+    const std::int64_t id = identity.Int(0);
+    const int version = static_cast<int>(identity.Int(1));
+    const std::int64_t objects = identity.Int(2);
+    identity.Reset();
     if (id != kApplicationId && (objects > 0 || version != 0 || id != 0)) {
       throw ArchiveError(ArchiveError::Kind::NotAnArchive,
                          path + ": an SQLite database, but not an archive of moruvex2; it was left as it is");

@@ -6,7 +6,8 @@ void Check(sqlite3* db, int code) {
   if (code == SQLITE_OK) return;
   const int extended = db ? sqlite3_extended_errcode(db) : code;
   const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  throw DatabaseError((extended & 0xFF) == (code & 0xFF) ? extended : code, message);
+  throw DatabaseError((extended & 0xFF) == (code & 0xFF) ? extended : code, message,
+                      db ? sqlite3_system_errno(db) : 0);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -91,7 +92,7 @@ void Database::Execute(std::string_view sql) {
   if (code != SQLITE_OK) {
     const std::string text = message ? message : sqlite3_errstr(code);
     sqlite3_free(message);
-    throw DatabaseError(sqlite3_extended_errcode(db_), text);
+    throw DatabaseError(sqlite3_extended_errcode(db_), text, sqlite3_system_errno(db_));
   }
 }
 

@@ -16,13 +16,17 @@ namespace mrv::archive {
 // and its message.
 class DatabaseError : public std::runtime_error {
  public:
-  DatabaseError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  DatabaseError(int code, const std::string& what, int systemErrno = 0)
+      : std::runtime_error(what), code_(code), systemErrno_(systemErrno) {}
   int code() const { return code_; }
+  // The errno of the operating system's call that failed, where one did.
+  int systemErrno() const { return systemErrno_; }
   // The primary result code, without the extended part.
   int primary() const { return code_ & 0xFF; }
 
  private:
   int code_;
+  int systemErrno_;
 };
 
 class Statement {
