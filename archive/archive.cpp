@@ -176,6 +176,10 @@ Archive Archive::Open(const std::string& path, bool create) {
     db->Execute("PRAGMA journal_mode = WAL");
     db->Execute("PRAGMA synchronous = NORMAL");
     db->Execute("PRAGMA foreign_keys = ON");
+    // A trend reads every frame of years of passes (tens of MB): the pages
+    // are mapped rather than copied, and kept in a cache that holds them.
+    db->Execute("PRAGMA mmap_size = 268435456");
+    db->Execute("PRAGMA cache_size = -65536");
     if (version < kSchemaVersion) Migrate(*db, version);
     return Archive(std::move(db));
   });
@@ -277,19 +281,42 @@ bool Archive::Remove(std::int64_t id) {
 
 void Archive::ForEachFrame(const TimeRange& range, const std::function<void(const FrameRow&)>& visit) {
   Guard(sqlite3_db_filename(db_->handle(), "main"), [&] {
-    Statement select(db_->handle(),
-                     "SELECT p.id, p.time_utc, f.number, f.bytes, f.bad_groups FROM passes p"
-                     " JOIN frames f ON f.pass_id = p.id WHERE p.time_utc BETWEEN ?1 AND ?2"
-                     " ORDER BY p.time_utc, p.id, f.number");
-    BindRange(select, 1, range);
-    while (select.Step()) {
-      int size = 0;
-      const unsigned char* bytes = select.Blob(3, size);
-      if (size != kFrameBytes) continue;  // the schema's check keeps these out
-      visit(FrameRow{select.Int(0), select.Int(1), static_cast<int>(select.Int(2)), bytes,
-                     static_cast<std::uint32_t>(select.Int(4))});
+    // The passes in time order, then the frames of each by its key: as quick
+    // as one join, and the frames of a pass come in their order.
+    struct PassAt {
+      std::int64_t id, time;
+    };
+    std::vector<PassAt> passes;
+    {
+      Statement select(db_->handle(),
+                       "SELECT id, time_utc FROM passes WHERE time_utc BETWEEN ?1 AND ?2 ORDER BY time_utc, id");
+      BindRange(select, 1, range);
+      while (select.Step()) passes.push_back(PassAt{select.Int(0), select.Int(1)});
+    }
+    {
+      Statement frames(db_->handle(),
+                       "SELECT number, bytes, bad_groups FROM frames WHERE pass_id = ?1 ORDER BY number");
+      for (const PassAt& pass : passes) {
+        frames.Bind(1, pass.id);
+        while (frames.Step()) {
+          int size = 0;
+          const unsigned char* bytes = frames.Blob(1, size);
+          if (size != kFrameBytes) continue;  // the schema's check keeps these out
+          visit(FrameRow{pass.id, pass.time, static_cast<int>(frames.Int(0)), bytes,
+                         static_cast<std::uint32_t>(frames.Int(2))});
+        }
+        frames.Reset();
+      }
     }
     return 0;
+  });
+}
+
+std::int64_t Archive::FrameCount(const TimeRange& range) {
+  return Guard(sqlite3_db_filename(db_->handle(), "main"), [&] {
+    Statement sum(db_->handle(), "SELECT coalesce(sum(frame_count), 0) FROM passes WHERE time_utc BETWEEN ?1 AND ?2");
+    BindRange(sum, 1, range);
+    return sum.Step() ? sum.Int(0) : std::int64_t{0};
   });
 }
 

@@ -87,6 +87,8 @@ class Archive {
   // Every frame of the passes in the range, oldest pass first, frames in
   // order, given to `visit` one by one.
   void ForEachFrame(const TimeRange& range, const std::function<void(const FrameRow&)>& visit);
+  // The frames of the passes in the range.
+  std::int64_t FrameCount(const TimeRange& range = {});
   // SQLite's integrity check and the archive's own: "ok" lines or what is wrong.
   std::vector<std::string> Check();
   int SchemaVersion();

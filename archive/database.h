@@ -61,6 +61,7 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A connection, for one thread at a time.
 class Database {
  public:
   // Opens `path` for reading and writing; `create` also makes a missing file.

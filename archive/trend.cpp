@@ -32,26 +32,34 @@ std::vector<int> GroupsOfItem(int item) {
 ItemValues::ItemValues(int item)
     : item_(item),
       groups_(GroupsOfItem(item)),
-      known_(std::size_t{1} << (8 * groups_.size()), std::numeric_limits<double>::quiet_NaN()) {}
+      known_(std::size_t{1} << (8 * groups_.size()), std::numeric_limits<double>::quiet_NaN()),
+      store_(std::make_unique<TelemetryStore>()) {
+  store_->TlmByte[0][0] = store_->TlmByte[0][1] = "72";  // "HI" as the conversion leaves it
+}
 
 double ItemValues::Value(const std::uint8_t* bytes) {
   std::size_t key = 0;
   for (int g : groups_) key = key << 8 | bytes[g];
   double& value = known_[key];
   if (!std::isnan(value)) return value;
-  // One frame holding those bytes, decoded as a file of it would be.
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string line = "HI HI";
-  for (int g = 0; g < kFrameBytes; ++g) {
-    line += ' ';
-    line += kHex[bytes[g] >> 4];
-    line += kHex[bytes[g] & 0xF];
+  // A row holding those bytes as the file reading leaves it, through the
+  // decoder's own conversion of the item's part of the report.
+  TelemetryStore& store = *store_;
+  auto& cells = store.TlmByte[0];
+  for (int g = 0; g < kFrameBytes; ++g) cells[static_cast<std::size_t>(g + 2)] = std::to_string(bytes[g]);
+  line_.clear();
+  switch (GraphItem(item_).source) {
+    case ValueSource::Spin:
+      DecodeSpinPeriod(store, 0, line_);
+      break;
+    case ValueSource::Sun:
+      DecodeSunAngle(store, 0, line_);
+      break;
+    case ValueSource::TlmValue:
+      DecodeAnalog(store, 0, line_);
+      break;
   }
-  line += "\r\n";
-  TelemetryStore store;
-  NoProgress progress;
-  const DecodeResult result = DecodeTlmBytes(store, line, progress);
-  value = result.accepted ? ReadValueText(ItemValueText(store, item_, 0)) : 0.0;
+  value = ReadValueText(ItemValueText(store, item_, 0));
   return value;
 }
 
@@ -60,6 +68,7 @@ std::vector<TrendPoint> Trend(Archive& archive, int item, const TimeRange& range
   std::uint32_t groupMask = 0;
   for (int g : values.Groups()) groupMask |= 1u << g;
   std::vector<TrendPoint> points;
+  points.reserve(static_cast<std::size_t>(archive.FrameCount(range)));
   archive.ForEachFrame(range, [&](const FrameRow& row) {
     if (row.badGroups & groupMask) return;
     points.push_back(TrendPoint{row.passId, row.passTime, row.number, values.Value(row.bytes)});

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "decode/telemetry_store.h"
 
 #include "archive/archive.h"
 
@@ -26,7 +30,7 @@ struct PassSpread {
 
 // The value of a graph item in a frame of bytes, as the decoder computes it.
 // A value depends on one or two groups of the frame, so each distinct byte
-// value (pair) is decoded once and kept.
+// value (pair) is decoded once, by the decoder's part for the item, and kept.
 class ItemValues {
  public:
   explicit ItemValues(int item);
@@ -38,6 +42,8 @@ class ItemValues {
   int item_;
   std::vector<int> groups_;
   std::vector<double> known_;  // by the groups' bytes; NaN: not decoded yet
+  std::unique_ptr<TelemetryStore> store_;  // the one row the decoder fills
+  std::string line_;                       // the report line it writes
 };
 
 // Every frame of the passes in `range` whose groups of `item` were read
