@@ -177,6 +177,33 @@ TEST(ArchiveRefusal, FilesThatAreNotArchivesAreLeftAsTheyAre) {
   }
 }
 
+TEST(ArchiveCheck, DamageInsideTheFileIsFound) {
+  TempDir dir;
+  const std::string path = dir.File("a.sqlite");
+  {
+    Archive archive = Archive::Open(path, true);
+    for (int i = 0; i < 300; ++i) {
+      std::string line = test::kSampleLine1;
+      line.replace(6, 5, std::to_string(10000 + i).substr(0, 5));  // a different first group each time
+      line.replace(8, 1, " ");
+      archive.Add(PassOf(line + "\r\n", 1000 + i));
+    }
+  }  // the last connection folds the WAL into the file
+  ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+  std::string bytes = test::ReadAll(path);
+  ASSERT_GT(bytes.size(), 8u * 4096);
+  // Page 6 overwritten, as a failing disk or a stray write would.
+  for (std::size_t i = 5 * 4096; i < 6 * 4096; ++i) bytes[i] = static_cast<char>(i * 37);
+  dir.Write("a.sqlite", bytes);
+  try {
+    Archive archive = Archive::Open(path, false);
+    const std::vector<std::string> lines = archive.Check();
+    EXPECT_NE(lines, std::vector<std::string>{"ok"});
+  } catch (const ArchiveError& e) {
+    EXPECT_EQ(e.kind(), ArchiveError::Kind::NotAnArchive) << e.what();
+  }
+}
+
 TEST(ArchiveRefusal, MissingArchiveIsMadeOnlyWhenAsked) {
   TempDir dir;
   const std::string path = dir.File("deep/folder/a.sqlite");
