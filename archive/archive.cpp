@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 
 #include "archive/database.h"
@@ -149,6 +151,22 @@ Archive Archive::Open(const std::string& path, bool create) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   }
+  // While another program is making a new archive (switching it to WAL,
+  // creating its tables), SQLite may answer busy at once instead of waiting
+  // (two programs adding at once found it one run in three). Opening is
+  // tried again within the same wait as a lock.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+  for (;;) {
+    try {
+      return OpenOnce(path, create);
+    } catch (const ArchiveError& e) {
+      if (e.kind() != ArchiveError::Kind::Busy || std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+Archive Archive::OpenOnce(const std::string& path, bool create) {
   return Guard(path, [&] {
     auto db = std::make_unique<Database>(path, create);
     sqlite3_busy_timeout(db->handle(), kBusyWaitMs);

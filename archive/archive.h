@@ -95,6 +95,7 @@ class Archive {
 
  private:
   explicit Archive(std::unique_ptr<Database> db);
+  static Archive OpenOnce(const std::string& path, bool create);
   std::unique_ptr<Database> db_;
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/trend.h"
-#include "linegraph/canvas.h"
+#include "canvas/canvas.h"
 
 namespace mrv::archive {
 

@@ -36,26 +36,35 @@ class ChannelMix {
   std::size_t BlockFrames() const { return blockFrames_; }
   // Mixes up to BlockFrames() interleaved frames into `mono`.
   void Mix(const float* interleaved, std::size_t frames, float* mono);
+  // Measures a block without mixing it: the reader learns the weights from
+  // the recording's first blocks before it mixes them, so that the start is
+  // not a plain average.
+  void Learn(const float* interleaved, std::size_t frames);
   // The weights the last block ended with, one a channel; their magnitudes add up to 1.
   const std::vector<double>& Weights() const { return weights_; }
 
  private:
   // The weights the block's spectra call for, or none when they hear no beacon.
   bool Measure(const float* interleaved, std::size_t frames, std::vector<double>& weights);
+  // Measure, and the new weights' sign kept to the mix's.
+  bool Update(const float* interleaved, std::size_t frames, std::vector<double>& target);
 
   int channels_;
   std::size_t blockFrames_;
   std::size_t rampFrames_;  // over which new weights are faded in
   bool weighed_;            // few enough channels to weigh; more are averaged
+  struct Decimators;
+  std::unique_ptr<Decimators> decimators_;  // to about 8 kHz for the spectra, from a higher rate
+  std::size_t factor_ = 1;
   std::unique_ptr<ForwardFft> fft_;
   std::vector<float> window_;
   std::size_t binLow_ = 0, binHigh_ = 0;  // the beacon's band, [low, high)
   std::vector<double> weights_;
   bool established_ = false;  // the weights follow a beacon heard (not the start's plain average)
-  // Per block: |X|^2 of every spectrum, bin and channel, and the real cross spectra per bin.
-  std::vector<float> power_;
-  std::vector<double> cross_;
-  std::vector<std::complex<float>> spectra_;
+  std::vector<double> memory_;       // each bin's keyed power, kept over the blocks
+  std::vector<double> memoryNoise_;  // each bin's noise of every channel, kept alike
+  std::vector<std::complex<float>> spectra_;  // of the block: [spectrum][bin][channel]
+  std::vector<float> channel_, lowered_, decimated_;  // one channel of the block, lowered; every channel at the lower rate
 };
 
 }  // namespace mrv::audio

@@ -22,6 +22,7 @@ constexpr float kLoudest = 1e4f;  // beyond any real level; keeps sums and squar
 // A FLAC stream that fails within this many of its largest blocks of its
 // last frame was cut off there, not damaged midway.
 constexpr int64_t kCutSlackBlocks = 2;
+constexpr int kLearnBlocks = 15;  // of the channel weights, about 30 s, read twice
 
 float Clean(float v) { return std::isfinite(v) ? std::clamp(v, -kLoudest, kLoudest) : 0.0f; }
 
@@ -168,16 +169,37 @@ bool SoundSource::StartStream(std::size_t index) {
   streamIndex_ = index;
   streamRead_ = 0;
   const int channels = stream_->info.channels;
-  if (!mix_ || channels != channels_) mix_ = std::make_unique<ChannelMix>(channels, rate_);
+  const bool fresh = !mix_ || channels != channels_;
+  if (fresh) mix_ = std::make_unique<ChannelMix>(channels, rate_);
   channels_ = channels;
-  return true;
+  return !fresh || channels == 1 || LearnWeights();
+}
+
+// The weights are learnt from the stream's first blocks, which are then read
+// again from the start: otherwise its start would be mixed before any beacon
+// was heard, as a plain average (nothing at all of L and -L). What fails to
+// read here fails again, and is told, when read for good.
+bool SoundSource::LearnWeights() {
+  const std::size_t block = mix_->BlockFrames();
+  interleaved_.resize(block * static_cast<std::size_t>(channels_));
+  for (int k = 0; k < kLearnBlocks; ++k) {
+    const std::size_t got = Decode(interleaved_.data(), block);
+    if (got > 0) mix_->Learn(interleaved_.data(), got);
+    if (got < block) break;
+  }
+  if (sf_seek(stream_->file, 0, SEEK_SET) != 0) {
+    std::string error;
+    stream_ = OpenStream(streamIndex_, error);
+    if (!stream_) error_ = error;
+  }
+  return stream_ != nullptr;
 }
 
 void SoundSource::Warn(const std::string& text) {
   if (std::find(warnings_.begin(), warnings_.end(), text) == warnings_.end()) warnings_.push_back(text);
 }
 
-std::size_t SoundSource::ReadFrames(float* interleaved, std::size_t frames) {
+std::size_t SoundSource::Decode(float* interleaved, std::size_t frames) {
   const std::size_t c = static_cast<std::size_t>(channels_);
   SNDFILE* file = stream_->file;
   sf_count_t got = 0;
@@ -191,6 +213,12 @@ std::size_t SoundSource::ReadFrames(float* interleaved, std::size_t frames) {
     const std::size_t n = static_cast<std::size_t>(got) * c;
     for (std::size_t i = 0; i < n; ++i) interleaved[i] = Clean(interleaved[i]);
   }
+  return static_cast<std::size_t>(got);
+}
+
+std::size_t SoundSource::ReadFrames(float* interleaved, std::size_t frames) {
+  SNDFILE* file = stream_->file;
+  const sf_count_t got = static_cast<sf_count_t>(Decode(interleaved, frames));
   streamRead_ += got;
   if (static_cast<std::size_t>(got) == frames) return frames;
   // A short read is the end of the stream, or an error that must not pass

@@ -56,7 +56,9 @@ class SoundSource {
   static std::unique_ptr<SoundSource> Open(std::unique_ptr<SoundSource> s, std::string& error);
   std::unique_ptr<Stream> OpenStream(std::size_t index, std::string& error) const;
   bool StartStream(std::size_t index);
+  std::size_t Decode(float* interleaved, std::size_t frames);
   std::size_t ReadFrames(float* interleaved, std::size_t frames);
+  bool LearnWeights();
   void AtStreamEnd();
   void Warn(const std::string& text);
 

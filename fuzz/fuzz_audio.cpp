@@ -3,6 +3,7 @@
 // every result must hold.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "audio/listen.h"
@@ -16,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   });
   if (!r.readable) {
-    if (r.error.empty() || !r.text.empty() || r.summary.frames != 0) std::abort();
+    if (r.error.empty() || !r.text.empty() || r.summary.frames != 0 || !r.warnings.empty()) std::abort();
     return 0;
+  }
+  for (const std::string& warning : r.warnings) {
+    if (warning.empty()) std::abort();
   }
   // Every line is "HI HI" and 23 groups of two characters, CR LF.
   std::size_t lines = 0;

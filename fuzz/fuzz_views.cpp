@@ -15,7 +15,7 @@
 #include "bargraph/bar_text.h"
 #include "cli/csv_rows.h"
 #include "decode/decode_run.h"
-#include "linegraph/canvas.h"
+#include "canvas/canvas.h"
 #include "linegraph/line_graph.h"
 #include "render/sjis_text.h"
 

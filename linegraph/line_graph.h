@@ -10,7 +10,7 @@
 
 #include "decode/graph_items.h"
 #include "decode/telemetry_store.h"
-#include "linegraph/canvas.h"
+#include "canvas/canvas.h"
 
 namespace mrv {
 

@@ -12,7 +12,7 @@
 #include <QSize>
 #include <memory>
 
-#include "linegraph/canvas.h"
+#include "canvas/canvas.h"
 
 namespace mrv::render {
 

@@ -3,10 +3,11 @@
 # the file name and the control fields; that it holds both programs, the
 # desktop entry, the AppStream entry, every icon size, the man pages, the bash
 # completion, the copyright file, the changelog, the user document and the
-# samples; that desktop-file-validate, appstreamcli and man accept the desktop
+# samples; that the package depends on what its programs and modules link;
+# that desktop-file-validate, appstreamcli and man accept the desktop
 # entry, the AppStream entry and the man pages; that --help and the man page
-# agree; that the completion completes; that the packaged moruvex2-cli runs;
-# and that lintian has nothing to say.
+# agree; that the completion completes; that the packaged moruvex2-cli runs
+# and loads its modules; and that lintian has nothing to say.
 #
 #   scripts/check_package.sh [--install SHOT.png]
 #
@@ -171,6 +172,15 @@ if [ -x "$cli" ]; then
   if ! "$cli" report "$tmp/root/${doc#./}/samples/sample0.txt" >"$tmp/report.txt" \
        2>"$tmp/report.err" || [ ! -s "$tmp/report.txt" ]; then
     miss "a working moruvex2-cli: $(cat "$tmp/report.err")"
+  fi
+  # Its modules load from lib/moruvex2/modules beside its bin/: the pictures
+  # and the Shift_JIS text of the packaged sample.
+  sample1=$tmp/root/${doc#./}/samples/sample1.txt
+  if ! "$cli" plot "$sample1" 4 -o "$tmp/plot.bmp" 2>"$tmp/plot.err" || [ ! -s "$tmp/plot.bmp" ]; then
+    miss "a packaged picture module that moruvex2-cli plot loads: $(cat "$tmp/plot.err")"
+  fi
+  if ! "$cli" report --sjis "$sample1" >"$tmp/sjis.txt" 2>"$tmp/sjis.err" || [ ! -s "$tmp/sjis.txt" ]; then
+    miss "a packaged output module that moruvex2-cli report --sjis loads: $(cat "$tmp/sjis.err")"
   fi
   agreement=$(tests/cli/help_man_test.sh "$cli" "$files/man/man1/moruvex2-cli.1.gz" 2>&1) ||
     miss "--help and the man page in agreement: $agreement"

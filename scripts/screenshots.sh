@@ -6,7 +6,10 @@
 # graph windows, and writes one PNG a step into docs/screenshots/. A second
 # run opens files with mistakes in them: the marks of the raw-data box, the
 # line graph of values of both signs, the indicator of a one-line file and the
-# main window after decoding.
+# main window after decoding. A third opens a recording: the indicator while
+# it is listened to, with its "中止", the results window with what was heard,
+# and Qt's own texts in Japanese (the raw-data box's menu, a question's
+# buttons).
 #
 #   scripts/screenshots.sh [PATH/TO/moruvex2]      (default build/app/moruvex2)
 #
@@ -318,23 +321,44 @@ for byte in C5 CB D1 D3 D5 D4 D0 CC; do
   printf '%s%s%s\r\n' "${sample:0:60}" "$byte" "${sample:62}"
 done >"$folder/both-signs.txt"
 
+# run_caught NAME FILE BREAKPOINT [SED-OPTION...]: starts the program on FILE
+# in the telemetry folder (pid), under gdb when it is there, with the
+# indicator's break of the first run replaced by BREAKPOINT (and the further
+# edits of its gdb script), photographing the screen as indicator-NAME-full.png.
+run_caught() {
+  local name=$1 file=$2 breakpoint=$3
+  shift 3
+  indicator_full=$work/indicator-$name-full.png
+  rm -f "$work/indicator-geometry"
+  cd "$folder"
+  if command -v gdb >/dev/null && [ "$(uname -m)" = x86_64 ]; then
+    sed "s|indicator-full.png|indicator-$name-full.png|" "$work/indicator.sh" >"$work/indicator-$name.sh"
+    chmod +x "$work/indicator-$name.sh"
+    sed -e "s|^break .*|break $breakpoint|" -e "s|^run\$|run $file|" "$@" \
+      -e "s|$work/indicator.sh|$work/indicator-$name.sh|" "$work/indicator.gdb" >"$work/indicator-$name.gdb"
+    gdb -q -batch -x "$work/indicator-$name.gdb" "$program" >"$work/program-$name.log" 2>&1 &
+  else
+    "$program" "$file" >"$work/program-$name.log" 2>&1 &
+  fi
+  pid=$!
+  cd "$root"
+}
+# crop_indicator NAME: the indicator alone out of the photographed screen, as NAME.png.
+crop_indicator() {
+  if [ -f "$indicator_full" ] && [ -f "$work/indicator-geometry" ]; then
+    eval "$(sed 's/^/I_/' "$work/indicator-geometry")"
+    convert "$indicator_full" -crop "${I_WIDTH}x${I_HEIGHT}+$I_X+$I_Y" +repage -strip \
+      -define png:exclude-chunks=date,time "$out/$1.png"
+    echo "  $1.png"
+  else
+    echo "  (the indicator was not caught: $1.png is left as it was)"
+  fi
+}
+
 # The second run, under gdb when it is there: the screen is photographed when
 # a decode run closes its indicator, that is right after the indicator has
 # shown its last (for a one-line file its only) percentage.
-indicator_full=$work/indicator-one-full.png
-rm -f "$work/indicator-geometry"
-cd "$folder"
-if command -v gdb >/dev/null && [ "$(uname -m)" = x86_64 ]; then
-  sed "s|indicator-full.png|indicator-one-full.png|" "$work/indicator.sh" >"$work/indicator-one.sh"
-  chmod +x "$work/indicator-one.sh"
-  sed -e "s|^break .*|break 'non-virtual thunk to mrv::MrvIndi::CloseProgress()'|" -e "s|^run\$|run marks.txt|" \
-    -e "s|$work/indicator.sh|$work/indicator-one.sh|" "$work/indicator.gdb" >"$work/indicator-one.gdb"
-  gdb -q -batch -x "$work/indicator-one.gdb" "$program" >"$work/program-2.log" 2>&1 &
-else
-  "$program" marks.txt >"$work/program-2.log" 2>&1 &
-fi
-pid=$!
-cd "$root"
+run_caught one marks.txt "'non-virtual thunk to mrv::MrvIndi::CloseProgress()'"
 main=$(await 'FO-29')
 results=$(await 'ＣＷテレメトリ解析$')
 echo "== second run: marks.txt"
@@ -374,14 +398,7 @@ chooser=$(await 'データ加工ファイルの選択')
 click "$chooser" 348 324
 press s a m p l e 0 period t x t Return
 results=$(await 'ＣＷテレメトリ解析$')
-if [ -f "$indicator_full" ] && [ -f "$work/indicator-geometry" ]; then
-  eval "$(sed 's/^/I_/' "$work/indicator-geometry")"
-  convert "$indicator_full" -crop "${I_WIDTH}x${I_HEIGHT}+$I_X+$I_Y" +repage -strip \
-    -define png:exclude-chunks=date,time "$out/20-indicator-one-line.png"
-  echo "  20-indicator-one-line.png"
-else
-  echo "  (the indicator was not caught: 20-indicator-one-line.png is left as it was)"
-fi
+crop_indicator 20-indicator-one-line
 keys "$results" Escape
 chooser=$(await 'データ加工ファイルの選択')
 keys "$chooser" Escape
@@ -391,5 +408,73 @@ shot 21-main-after-decoding "$main"
 click "$main" 121 84
 chooser=$(await 'データ加工ファイルの選択')
 click "$chooser" 448 251
+await_end
+
+# A recording of 20 frames of the beacon, keyed at 20 WPM on an 800 Hz tone
+# with a little noise, made here so that no recording ships with the script.
+python3 - "$folder/pass.wav" <<'EOF'
+import math, random, struct, sys, wave
+morse = {"A": ".-", "B": "-...", "C": "-.-.", "D": "-..", "E": ".", "F": "..-.", "H": "....", "I": "..",
+         "0": "-----", "1": ".----", "2": "..---", "3": "...--", "4": "....-", "5": ".....",
+         "6": "-....", "7": "--...", "8": "---..", "9": "----."}
+rate, dit, tone = 8000, 1.2 / 20, 800.0
+noise = random.Random(29)
+out = bytearray()
+def key(on, units):
+    for _ in range(int(units * dit * rate)):
+        t = len(out) / 2 / rate
+        s = (0.5 * math.sin(2 * math.pi * tone * t) if on else 0.0) + noise.gauss(0, 0.05)
+        out.extend(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))))
+base = "AE C7 88 55 00 15 28 A1 09 01 6F 4B 72 61 96 93 B0 80 95 8D 91 96 8F".split()
+key(False, 20)
+for frame in range(20):
+    groups = list(base)
+    groups[10] = "%02X" % (0x60 + frame)
+    for word in ("HI HI " + " ".join(groups)).split():
+        for i, c in enumerate(word):
+            for j, e in enumerate(morse[c]):
+                key(True, 1 if e == "." else 3)
+                if j < len(morse[c]) - 1: key(False, 1)
+            if i < len(word) - 1: key(False, 3)
+        key(False, 7)
+    key(False, 14)
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1)
+    w.setsampwidth(2)
+    w.setframerate(rate)
+    w.writeframes(bytes(out))
+EOF
+
+# The third run, started with the recording: under gdb the screen is
+# photographed once the indicator shows 40 % or more of the listening.
+run_caught listening pass.wav "'mrv::MrvIndi::ShowListening(int)' if \$esi >= 40" -e "s|^  continue\$|  disable 1\n  continue|"
+main=$(await 'FO-29')
+results=$(await 'ＣＷテレメトリ解析$')
+echo "== third run: pass.wav"
+crop_indicator 22-indicator-listening
+# What was heard, beside "元データ：".
+shot 23-results-recording "$results"
+
+# The raw-data box's menu: Qt's entries in Japanese, then the program's own.
+before=$(visible)
+xdotool mousemove --sync --window "$results" 200 120 click 3
+sleep 0.3
+menu=$(await_new "$before")
+shot 24-raw-data-menu "$results" "$menu"
+# "受信した行を保存…": the chooser lists the telemetry files; the first one
+# chosen, "ＯＫ" asks whether to replace it, with Qt's buttons in Japanese.
+press Up Return
+await_gone "$menu"
+saver=$(await '受信した行に名前を付けて保存')
+click "$saver" 240 35
+before=$(visible)
+keys "$saver" Return
+question=$(await_new "$before")
+shot 25-overwrite-question "$saver" "$question"
+keys "$question" Escape
+await_gone "$question"
+keys "$saver" Escape
+await_gone "$saver"
+click "$results" 600 459
 await_end
 echo "== done: $(ls "$out" | wc -l) pictures in docs/screenshots"

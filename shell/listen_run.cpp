@@ -79,18 +79,19 @@ std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIn
     listening->finished.notify_all();
   }).detach();
 
+  // The thread stops at its next percentage and drops what it heard; the
+  // windows go on at once.
+  auto stopped = [&listening] {
+    listening->stop = true;
+    audio::ListenResult result;
+    result.readable = true;
+    result.stopped = true;
+    return result;
+  };
   int shown = -1;
   for (;;) {
     if (ui.Ending()) return std::nullopt;
-    if (indicator.StopAsked()) {
-      // The thread stops at its next percentage and drops what it heard;
-      // the windows go on at once.
-      listening->stop = true;
-      audio::ListenResult stopped;
-      stopped.readable = true;
-      stopped.stopped = true;
-      return stopped;
-    }
+    if (indicator.StopAsked()) return stopped();
     const int percent = listening->percent;
     // Closed by the user, the indicator comes back at once, as it does at
     // the next frame of a decode run.
@@ -104,6 +105,8 @@ std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIn
     if (listening->finished.wait_for(lock, kEventInterval, [&] { return listening->done; })) break;
   }
   if (ui.Ending()) return std::nullopt;
+  // "中止" pressed as the listening ended: the user's word holds.
+  if (indicator.StopAsked()) return stopped();
   indicator.ShowListening(100);
   const std::lock_guard<std::mutex> lock(listening->mutex);
   return std::move(listening->result);

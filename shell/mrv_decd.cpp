@@ -24,7 +24,7 @@ const ui::ControlRow kControls[] = {
     {"TlmFile", ui::ControlKind::BorderLabel, "", 2220, 240, 5835, 555, 0},
     {"Label2", ui::ControlKind::Label, "元データ：", 540, 1020, 1335, 315, 11.25},
     // What a recording gave, on the free line right of "元データ：".
-    {"Label4", ui::ControlKind::Label, "", 1920, 1020, 6135, 315, 0},
+    {"Label4", ui::ControlKind::Label, "", 1920, 1020, 6135, 315, 9},
     {"Text2", ui::ControlKind::TextBox, "", 420, 1380, 7635, 1335, 0},
     {"Label3", ui::ControlKind::Label, "解析結果：", 540, 3000, 1335, 315, 11.25},
     {"Text1", ui::ControlKind::TextBox, "", 420, 3360, 7635, 3855, 0},
@@ -39,10 +39,12 @@ const ui::ControlRow kControls[] = {
 // caption of the chooser that names their file.
 constexpr char kSaveReceived[] = "受信した行を保存…";
 constexpr char kSaveReceivedCaption[] = "moruvex2 受信した行に名前を付けて保存";
+// The file type of telemetry files, which the chooser of the received lines lists.
+constexpr char kTelemetryFilePattern[] = "*.txt";
 
 // Label4's line and its tip for what a recording gave.
 QString SummaryText(const audio::ListenSummary& s) {
-  return QStringLiteral("受信：%1 フレーム、不明な文字 %2、トーン %3→%4 Hz、%5 WPM、SNR %6 dB")
+  return QStringLiteral("受信：%1 フレーム、不明 %2 字、%3→%4 Hz、%5 WPM、SNR %6 dB")
       .arg(s.frames)
       .arg(s.undecided)
       .arg(s.toneStartHz, 0, 'f', 0)
@@ -51,7 +53,7 @@ QString SummaryText(const audio::ListenSummary& s) {
       .arg(s.snrDb, 0, 'f', 1);
 }
 constexpr char kSummaryTip[] =
-    "録音から聞き取ったフレームの数、聞き取れずに「?」とした文字の数、最初と最後のフレームの"
+    "録音から聞き取ったフレームの数、聞き取れずに「?」とした文字の数、最初と最後のフレームの\n"
     "トーンの周波数、電信の速さ（毎分の語数）、信号対雑音比";
 
 }  // namespace
@@ -117,8 +119,10 @@ void MrvDecd::SetReport(const QString& text) {
 
 void MrvDecd::SetListenSummary(const std::optional<audio::ListenSummary>& summary) {
   Label4->setVisible(summary.has_value());
-  Label4->setText(summary ? SummaryText(*summary) : QString());
-  Label4->setToolTip(summary ? QString::fromUtf8(kSummaryTip) : QString());
+  const QString text = summary ? SummaryText(*summary) : QString();
+  // A line too long for its place ends in "…"; the tip holds it whole.
+  Label4->setText(Label4->fontMetrics().elidedText(text, Qt::ElideRight, Label4->width()));
+  Label4->setToolTip(summary ? text + QLatin1Char('\n') + QString::fromUtf8(kSummaryTip) : QString());
 }
 
 QMenu* MrvDecd::RawTextMenu() {
@@ -153,6 +157,7 @@ void MrvDecd::OnSaveReceived() {
   if (context_.ui.Ending() || received_.isEmpty()) return;
   MrvOpSv chooser(context_, this);
   chooser.Prepare(QString::fromLatin1(chooser::kSave), QString::fromUtf8(kSaveReceivedCaption));
+  chooser.SetPattern(QString::fromLatin1(kTelemetryFilePattern));
   QString text = received_;
   if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
   chooser.SetTextToWrite(text);

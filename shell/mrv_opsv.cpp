@@ -114,6 +114,7 @@ MrvOpSv::MrvOpSv(ShellContext& context, QWidget* owner) : QDialog(owner), contex
   OkFile->setDefault(true);
   ui::SetCancelButton(this, NoFile);
   Dir1->installEventFilter(this);
+  File1->installEventFilter(this);
 
   connect(Drive1, &QComboBox::activated, this, &MrvOpSv::OnDriveChosen);
   connect(Dir1, &QListWidget::itemDoubleClicked, this, &MrvOpSv::OnDirectoryActivated);
@@ -157,6 +158,11 @@ void MrvOpSv::Prepare(const QString& tag, const QString& caption) {
   // The modes that write a file ask for its name: the name box takes the
   // first keys typed.
   if (!nameBoxButtonFace) NowFile->setFocus();
+}
+
+void MrvOpSv::SetPattern(const QString& pattern) {
+  pattern_ = pattern;
+  FillFileList();
 }
 
 MrvOpSv::Outcome MrvOpSv::Show() {
@@ -304,6 +310,16 @@ bool MrvOpSv::eventFilter(QObject* watched, QEvent* event) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       // Enter in the directory list opens the highlighted directory.
       OnDirectoryActivated(Dir1->currentItem());
+      return true;
+    }
+  }
+  if (watched == File1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    QListWidgetItem* current = File1->currentItem();
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && current && !current->isSelected()) {
+      // Tab into the list makes its first file current without choosing it:
+      // the first arrow chooses that file rather than the next one.
+      File1->setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
       return true;
     }
   }

@@ -67,6 +67,9 @@ class MrvOpSv final : public QDialog {
 
   const QString& Tag() const { return tag_; }
   const QString& Pattern() const { return pattern_; }
+  // After Prepare: a file pattern of the opener's own in place of the main
+  // window's (the received lines are saved among telemetry files).
+  void SetPattern(const QString& pattern);
   // The directory that Dir1 and File1 show.
   const QString& Directory() const { return directory_; }
   void SetDirectory(const QString& path);

@@ -52,8 +52,11 @@ DecodeEnd DecodeInto(ShellContext& context, QWidget* owner, const QString& path,
   {
     MrvIndi indicator(context.ui, owner);
     if (IsRecording(path)) {
-      const HoldAllButEnd hold(owner);
-      std::optional<audio::ListenResult> heard = ListenWithIndicator(context.ui, indicator, path);
+      std::optional<audio::ListenResult> heard;
+      {
+        const HoldAllButEnd hold(owner);
+        heard = ListenWithIndicator(context.ui, indicator, path);
+      }
       if (!heard) return DecodeEnd::Done;  // the program was ended meanwhile
       indicator.CloseProgress();
       if (heard->stopped) return DecodeEnd::Stopped;

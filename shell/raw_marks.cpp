@@ -9,9 +9,14 @@
 #include <QTextEdit>
 #include <QToolTip>
 
+#include "decode/telemetry_store.h"
+
 namespace mrv {
 
 namespace {
+
+// The telemetry groups of a line, after "HI HI".
+constexpr int kGroupsALine = kCols - 2;
 
 // The UTF-16 offset in `text` of character (code point) `chars`.
 int Utf16Offset(const QString& text, int chars) {
@@ -63,6 +68,26 @@ class LineTips final : public QObject {
   ReadNotes notes_;
 };
 
+// A decoded line's note: the groups present but not two hexadecimal digits,
+// and the groups missing at the end of a short line, each told as what it is.
+QString BadGroupsNote(int bad, int missing) {
+  const QString groups = QString::number(kGroupsALine);
+  if (bad > 0 && missing > 0) {
+    return QStringLiteral("16進数２桁でない数が %1 個あり、%2 個の数のうち %3 個が足りません。"
+                          "16進数でない文字と足りない数は 0 として解析しました。")
+        .arg(bad)
+        .arg(groups)
+        .arg(missing);
+  }
+  if (bad > 0) {
+    return QStringLiteral("16進数２桁でない数が %1 個あります。16進数でない文字は 0 として解析しました。").arg(bad);
+  }
+  if (missing > 0) {
+    return QStringLiteral("%1 個の数のうち %2 個が足りません。足りない数は 0 として解析しました。").arg(groups).arg(missing);
+  }
+  return {};
+}
+
 }  // namespace
 
 QString RawLineNote(const ReadNotes& notes, int index) {
@@ -70,9 +95,7 @@ QString RawLineNote(const ReadNotes& notes, int index) {
   const LineNote& line = notes.lines[static_cast<std::size_t>(index)];
   switch (line.state) {
     case LineState::Decoded:
-      if (line.BadCount() == 0) return {};
-      return QStringLiteral("16進数２桁でない数が %1 個あります。16進数でない文字と足りない数は 0 として解析しました。")
-          .arg(line.BadCount());
+      return BadGroupsNote(static_cast<int>(line.badGroups.size()), line.missingGroups);
     case LineState::StopLine:
       return line.empty ? QStringLiteral("空白行です。ここで解析が終わり、これより後の行は解析されません。")
                         : QStringLiteral("４文字に満たない行です。ここで解析が終わり、これより後の行は解析されません。");

@@ -9,8 +9,6 @@
 namespace mrv::bench {
 namespace {
 
-using mrv::synth::FrameTruth;
-using mrv::synth::Truth;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kChars = 46;
@@ -25,22 +23,29 @@ struct Slot {
   double variance;  // noise variance of each component of z
 };
 
-std::vector<Slot> MatchedSlots(const std::vector<float>& x, const Truth& t, const FrameTruth& f) {
-  std::vector<Slot> slots(static_cast<size_t>(f.dataSlots));
+std::vector<Slot> MatchedSlots(const std::vector<float>& x, const KnownSignal& known,
+                               const std::vector<int64_t>& edges) {
+  const int64_t slotCount = static_cast<int64_t>(edges.size()) - 1;
+  std::vector<Slot> slots(static_cast<size_t>(std::max<int64_t>(0, slotCount)));
   std::complex<double> oscillator = 1, turn = 1;  // e^{-j phase}, and its turn a sample
-  for (int64_t k = 0; k < f.dataSlots; ++k) {
-    const int64_t from = t.SlotSample(f.dataBeginSlot + k), to = t.SlotSample(f.dataBeginSlot + k + 1);
+  for (int64_t k = 0; k < slotCount; ++k) {
+    const int64_t from = std::clamp<int64_t>(edges[k], 0, known.samples);
+    const int64_t to = std::clamp<int64_t>(edges[k + 1], from, known.samples);
     std::complex<double> z = 0;
     for (int64_t n = from; n < to; ++n) {
-      if ((n - f.dataBegin) % kTrackStep == 0) {
-        turn = std::polar(1.0, -2 * kPi * t.ToneHz(std::min(n + kTrackStep / 2, t.samples - 1)) / t.sampleRate);
+      if ((n - edges[0]) % kTrackStep == 0) {
+        turn = std::polar(1.0, -2 * kPi * known.toneHz(std::min(n + kTrackStep / 2, known.samples - 1)) /
+                                   known.sampleRate);
         oscillator /= std::abs(oscillator);
       }
       z += static_cast<double>(x[n]) * oscillator;
       oscillator *= turn;
     }
     const double count = static_cast<double>(to - from);
-    slots[k] = {z, t.Amplitude((from + to) / 2) * count / 2, t.noiseSigma * t.noiseSigma * count / 2};
+    const bool told = count > 0 && !(known.hidden && known.hidden(edges[k], edges[k + 1]));
+    // A slot that holds nothing is key-down and key-up alike: no signal, the noise's variance.
+    slots[k] = {told ? z : 0.0, told ? known.amplitude((from + to) / 2) * count / 2 : 0.0,
+                known.noiseSigma * known.noiseSigma * std::max(count, 1.0) / 2};
   }
   return slots;
 }
@@ -76,11 +81,11 @@ std::string DecodeFrame(const std::vector<Slot>& slots, IdealMode mode) {
 
 }  // namespace
 
-std::vector<std::string> IdealDecode(const std::vector<float>& samples, const Truth& truth,
+std::vector<std::string> IdealDecode(const std::vector<float>& samples, const KnownSignal& known,
                                      const std::vector<IdealMode>& modes) {
   std::vector<std::string> texts(modes.size());
-  for (const FrameTruth& f : truth.frames) {
-    const std::vector<Slot> slots = MatchedSlots(samples, truth, f);
+  for (const std::vector<int64_t>& edges : known.frameSlotEdges) {
+    const std::vector<Slot> slots = MatchedSlots(samples, known, edges);
     for (size_t m = 0; m < modes.size(); ++m) {
       const std::string chars = DecodeFrame(slots, modes[m]);
       texts[m] += "HI HI";
@@ -89,6 +94,22 @@ std::vector<std::string> IdealDecode(const std::vector<float>& samples, const Tr
     }
   }
   return texts;
+}
+
+std::vector<std::string> IdealDecode(const std::vector<float>& samples, const mrv::synth::Truth& truth,
+                                     const std::vector<IdealMode>& modes) {
+  KnownSignal known;
+  known.sampleRate = truth.sampleRate;
+  known.samples = truth.samples;
+  known.noiseSigma = truth.noiseSigma;
+  known.toneHz = [&truth](int64_t n) { return truth.ToneHz(n); };
+  known.amplitude = [&truth](int64_t n) { return truth.Amplitude(n); };
+  for (const mrv::synth::FrameTruth& f : truth.frames) {
+    std::vector<int64_t> edges;
+    for (int64_t k = 0; k <= f.dataSlots; ++k) edges.push_back(truth.SlotSample(f.dataBeginSlot + k));
+    known.frameSlotEdges.push_back(std::move(edges));
+  }
+  return IdealDecode(samples, known, modes);
 }
 
 }  // namespace mrv::bench

@@ -15,6 +15,8 @@
 // gaps of 3 slots, group gaps of 7).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,22 @@
 namespace mrv::bench {
 
 enum class IdealMode { kPerElement, kPerSlot };
+
+// What the ideal decoder is told about a recording, whichever generator made it.
+struct KnownSignal {
+  int sampleRate = 0;
+  int64_t samples = 0;
+  double noiseSigma = 0;                       // white noise per sample
+  std::function<double(int64_t)> toneHz;       // tone at a sample
+  std::function<double(int64_t)> amplitude;    // key-down peak amplitude at a sample
+  // Samples that hold nothing of the signal (a dropout): slots touching them tell nothing.
+  std::function<bool(int64_t begin, int64_t end)> hidden;
+  // Each frame's data span as dit slots: slots + 1 sample edges.
+  std::vector<std::vector<int64_t>> frameSlotEdges;
+};
+
+std::vector<std::string> IdealDecode(const std::vector<float>& samples, const KnownSignal& known,
+                                     const std::vector<IdealMode>& modes);
 
 // Telemetry text of the frames in `truth` for each mode, one line a frame
 // ("HI HI" and 23 groups, CR LF), decided from the samples and what it is told.

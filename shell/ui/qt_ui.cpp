@@ -9,12 +9,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStorageInfo>
+#include <QFile>
 #include <QWidget>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "render/fonts.h"
+#include "shell/ui/drive_roots.h"
 #include "shell/ui/window_setup.h"
 
 namespace mrv::ui {
@@ -100,17 +104,12 @@ QString QtUi::CurrentDirectory() { return QDir::currentPath(); }
 bool QtUi::SetCurrentDirectory(const QString& path) { return QDir::setCurrent(path); }
 
 QStringList QtUi::DriveRoots() {
-  QStringList roots;
-  for (const QFileInfo& drive : QDir::drives()) roots << QDir::fromNativeSeparators(drive.absoluteFilePath());
-  QStringList volumes;
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (volume.isValid() && volume.isReady()) volumes << volume.rootPath();
-  }
-  std::sort(volumes.begin(), volumes.end());
-  for (const QString& volume : volumes) {
-    if (!roots.contains(volume)) roots << volume;
-  }
-  return roots;
+  QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
+  // Read whole: the kernel's file has no size to go by.
+  const QString mounts = mountinfo.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(mountinfo.readAll()) : QString();
+  const passwd* account = ::getpwuid(::getuid());
+  const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString();
+  return ShownDriveRoots(mounts, QDir::cleanPath(QDir::homePath()), user);
 }
 
 bool QtUi::ShowPrintDialog(QPrinter& printer, const PrintDialogSetup& setup) {

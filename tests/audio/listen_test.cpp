@@ -54,6 +54,11 @@ struct CleanCase {
   int rate, format, channels;
   double driftHz;
 };
+// How the test lists name a case: its name and what it is made of.
+void PrintTo(const CleanCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.wpm << " WPM, " << c.toneHz << " Hz, " << c.rate << " Hz sampling, " << c.channels
+      << " channel(s), drift " << c.driftHz << " Hz)";
+}
 
 class CleanRecording : public testing::TestWithParam<CleanCase> {};
 
@@ -128,6 +133,9 @@ struct HardCase {
   std::vector<uint64_t> seeds;
   BeaconParams (*params)(uint64_t seed);
 };
+void PrintTo(const HardCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.frames << " frames, " << c.seeds.size() << " seeds)";
+}
 
 BeaconParams Faded(double wpm, double snrDb, double fadeDb, uint64_t seed) {
   BeaconParams p;

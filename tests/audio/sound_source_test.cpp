@@ -19,52 +19,14 @@
 #include "audio/channel_mix.h"
 #include "audio/listen.h"
 #include "audio/synth/beacon_synth.h"
+#include "audio/synth/channels.h"
 #include "tests/support/recordings.h"
 #include "tests/support/temp_dir.h"
 
 namespace mrv::audio {
 namespace {
 
-using Channels = std::vector<std::vector<float>>;
-
-std::vector<float> Gaussian(std::size_t n, double sigma, uint64_t seed) {
-  std::mt19937_64 random(seed);
-  std::normal_distribution<double> normal(0, sigma);
-  std::vector<float> x(n);
-  for (float& v : x) v = static_cast<float>(normal(random));
-  return x;
-}
-
-std::vector<float> Plus(std::vector<float> a, const std::vector<float>& b, double scale = 1) {
-  for (std::size_t i = 0; i < a.size(); ++i) a[i] += static_cast<float>(scale * b[i]);
-  return a;
-}
-
-// 50 Hz mains hum and its harmonics up to 1 kHz, falling as 1/h.
-std::vector<float> Hum(std::size_t n, int rate, double amplitude) {
-  std::vector<float> x(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    double v = 0;
-    for (int h = 1; h <= 20; ++h) v += amplitude / h * std::sin(2 * M_PI * 50 * h * static_cast<double>(i) / rate + h);
-    x[i] = static_cast<float>(v);
-  }
-  return x;
-}
-
-bool WriteChannels(const std::string& path, const Channels& channels, int rate) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = static_cast<int>(channels.size());
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) return false;
-  const std::size_t n = channels[0].size(), c = channels.size();
-  std::vector<float> interleaved(n * c);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < c; ++k) interleaved[i * c + k] = channels[k][i];
-  const bool ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
-  return sf_close(file) == 0 && ok;
-}
+using Channels = synth::ChannelSamples;
 
 using test::TelemetryLines;
 
@@ -111,7 +73,7 @@ struct WeightCase {
 const WeightCase kWeightCases[] = {
     {"SameInBoth",
      [](std::size_t n, int rate) {
-       const auto x = Plus(KeyedTone(n, rate, 1230), Gaussian(n, 0.5, 1));
+       const auto x = synth::Added(KeyedTone(n, rate, 1230), synth::WhiteNoise(n, 0.5, 1));
        return Channels{x, x};
      },
      [](const std::vector<double>& w) {
@@ -120,16 +82,16 @@ const WeightCase kWeightCases[] = {
      }},
     {"SecondInverted",
      [](std::size_t n, int rate) {
-       const auto x = Plus(KeyedTone(n, rate, 1230), Gaussian(n, 0.5, 2));
-       return Channels{x, Plus(std::vector<float>(n), x, -1)};
+       const auto x = synth::Added(KeyedTone(n, rate, 1230), synth::WhiteNoise(n, 0.5, 2));
+       return Channels{x, synth::Added(std::vector<float>(n), x, -1)};
      },
      [](const std::vector<double>& w) {
-       EXPECT_NEAR(w[0], 0.5, 0.01);
-       EXPECT_NEAR(w[1], -0.5, 0.01);
+       EXPECT_NEAR(std::abs(w[0]), 0.5, 0.01);
+       EXPECT_NEAR(w[1], -w[0], 0.01);
      }},
     {"FirstSilent",
      [](std::size_t n, int rate) {
-       return Channels{std::vector<float>(n), Plus(KeyedTone(n, rate, 1230), Gaussian(n, 0.5, 3))};
+       return Channels{std::vector<float>(n), synth::Added(KeyedTone(n, rate, 1230), synth::WhiteNoise(n, 0.5, 3))};
      },
      [](const std::vector<double>& w) {
        EXPECT_NEAR(w[0], 0, 0.01);
@@ -140,7 +102,7 @@ const WeightCase kWeightCases[] = {
     {"FirstTenDbNoisier",
      [](std::size_t n, int rate) {
        const auto tone = KeyedTone(n, rate, 1230);
-       return Channels{Plus(tone, Gaussian(n, 0.5 * std::sqrt(10.0), 4)), Plus(tone, Gaussian(n, 0.5, 5))};
+       return Channels{synth::Added(tone, synth::WhiteNoise(n, 0.5 * std::sqrt(10.0), 4)), synth::Added(tone, synth::WhiteNoise(n, 0.5, 5))};
      },
      [](const std::vector<double>& w) {
        EXPECT_GT(w[0] / w[1], 0.06);
@@ -148,18 +110,20 @@ const WeightCase kWeightCases[] = {
      }},
     {"FirstHumOnly",
      [](std::size_t n, int rate) {
-       return Channels{Plus(Hum(n, rate, 2), Gaussian(n, 0.05, 6)), Plus(KeyedTone(n, rate, 1230), Gaussian(n, 0.5, 7))};
+       return Channels{synth::Added(synth::MainsHum(n, rate, 2), synth::WhiteNoise(n, 0.05, 6)), synth::Added(KeyedTone(n, rate, 1230), synth::WhiteNoise(n, 0.5, 7))};
      },
      [](const std::vector<double>& w) { EXPECT_LT(std::abs(w[0]), 0.1 * std::abs(w[1])); }},
     {"ThreeChannelsOneInvertedOneNoise",
      [](std::size_t n, int rate) {
        const auto tone = KeyedTone(n, rate, 1230);
-       return Channels{Gaussian(n, 0.5, 8), Plus(tone, Gaussian(n, 0.5, 9)), Plus(Gaussian(n, 0.5, 10), tone, -1)};
+       return Channels{synth::WhiteNoise(n, 0.5, 8), synth::Added(tone, synth::WhiteNoise(n, 0.5, 9)), synth::Added(synth::WhiteNoise(n, 0.5, 10), tone, -1)};
      },
      [](const std::vector<double>& w) {
+       // Opposite signs, and about equal: a ratio within 0.7 to 1.4 costs
+       // less than 0.15 dB against equal weights.
        EXPECT_LT(std::abs(w[0]), 0.1);
-       EXPECT_NEAR(w[1], -w[2], 0.1);
-       EXPECT_GT(std::abs(w[1]), 0.4);
+       EXPECT_GT(-w[1] / w[2], 0.7);
+       EXPECT_LT(-w[1] / w[2], 1.4);
      }},
 };
 
@@ -168,25 +132,28 @@ void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
 class Weights : public testing::TestWithParam<WeightCase> {};
 
 // The weights after a few blocks, and their sign from block to block: it
-// never turns, or the mix would click.
+// never turns, or the mix would click. At 8 kHz, and at 48 kHz, where the
+// spectra are taken after a decimation.
 TEST_P(Weights, FollowEachChannelsQuality) {
-  const int rate = 8000;
-  ChannelMix mix(static_cast<int>(GetParam().channels(1, rate).size()), rate);
-  const std::size_t n = 8 * mix.BlockFrames();
-  const Channels channels = GetParam().channels(n, rate);
-  const std::size_t c = channels.size();
-  std::vector<float> interleaved(n * c), mono(mix.BlockFrames());
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < c; ++k) interleaved[i * c + k] = channels[k][i];
-  std::vector<double> first;
-  for (std::size_t block = 0; block < 8; ++block) {
-    mix.Mix(interleaved.data() + block * mix.BlockFrames() * c, mix.BlockFrames(), mono.data());
-    double along = 0;
-    if (first.empty()) first = mix.Weights();
-    for (std::size_t k = 0; k < c; ++k) along += first[k] * mix.Weights()[k];
-    EXPECT_GT(along, 0) << "block " << block;
+  for (const int rate : {8000, 48000}) {
+    SCOPED_TRACE(rate);
+    ChannelMix mix(static_cast<int>(GetParam().channels(1, rate).size()), rate);
+    const std::size_t n = 8 * mix.BlockFrames();
+    const Channels channels = GetParam().channels(n, rate);
+    const std::size_t c = channels.size();
+    std::vector<float> interleaved(n * c), mono(mix.BlockFrames());
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t k = 0; k < c; ++k) interleaved[i * c + k] = channels[k][i];
+    std::vector<double> first;
+    for (std::size_t block = 0; block < 8; ++block) {
+      mix.Mix(interleaved.data() + block * mix.BlockFrames() * c, mix.BlockFrames(), mono.data());
+      double along = 0;
+      if (first.empty()) first = mix.Weights();
+      for (std::size_t k = 0; k < c; ++k) along += first[k] * mix.Weights()[k];
+      EXPECT_GT(along, 0) << "block " << block;
+    }
+    GetParam().check(mix.Weights());
   }
-  GetParam().check(mix.Weights());
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, Weights, testing::ValuesIn(kWeightCases),
@@ -227,22 +194,22 @@ struct MixCase {
 const MixCase kMixCases[] = {
     {"SecondInverted", 0,
      [](const Beacon& b) {
-       const auto x = Plus(b.tone, Gaussian(b.tone.size(), b.sigma, 21));
-       return Channels{x, Plus(std::vector<float>(x.size()), x, -1)};
+       const auto x = synth::Added(b.tone, synth::WhiteNoise(b.tone.size(), b.sigma, 21));
+       return Channels{x, synth::Added(std::vector<float>(x.size()), x, -1)};
      }},
     {"FirstSilent", 1,
      [](const Beacon& b) {
-       return Channels{std::vector<float>(b.tone.size()), Plus(b.tone, Gaussian(b.tone.size(), b.sigma, 22))};
+       return Channels{std::vector<float>(b.tone.size()), synth::Added(b.tone, synth::WhiteNoise(b.tone.size(), b.sigma, 22))};
      }},
     {"FirstTenDbNoisier", 1,
      [](const Beacon& b) {
-       return Channels{Plus(b.tone, Gaussian(b.tone.size(), b.sigma * std::sqrt(10.0), 23)),
-                       Plus(b.tone, Gaussian(b.tone.size(), b.sigma, 24))};
+       return Channels{synth::Added(b.tone, synth::WhiteNoise(b.tone.size(), b.sigma * std::sqrt(10.0), 23)),
+                       synth::Added(b.tone, synth::WhiteNoise(b.tone.size(), b.sigma, 24))};
      }},
     {"FirstHumOnly", 1,
      [](const Beacon& b) {
-       return Channels{Plus(Hum(b.tone.size(), b.rate, 4 * b.sigma), Gaussian(b.tone.size(), b.sigma / 10, 25)),
-                       Plus(b.tone, Gaussian(b.tone.size(), b.sigma, 26))};
+       return Channels{synth::Added(synth::MainsHum(b.tone.size(), b.rate, 4 * b.sigma), synth::WhiteNoise(b.tone.size(), b.sigma / 10, 25)),
+                       synth::Added(b.tone, synth::WhiteNoise(b.tone.size(), b.sigma, 26))};
      }},
 };
 
@@ -258,8 +225,8 @@ TEST_P(ChannelsThatDiffer, AreHeardAtLeastAsWellAsTheBestChannelAlone) {
   test::TempDir dir;
   const Beacon b = MakeBeacon(-9, 31);
   const Channels channels = GetParam().channels(b);
-  ASSERT_TRUE(WriteChannels(dir.File("mix.wav"), channels, b.rate));
-  ASSERT_TRUE(WriteChannels(dir.File("best.wav"), {channels[GetParam().best]}, b.rate));
+  ASSERT_TRUE(synth::WriteChannelsFile(dir.File("mix.wav"), channels, b.rate));
+  ASSERT_TRUE(synth::WriteChannelsFile(dir.File("best.wav"), {channels[GetParam().best]}, b.rate));
   const ListenResult mixed = ListenFile(dir.File("mix.wav"));
   const ListenResult best = ListenFile(dir.File("best.wav"));
   ASSERT_TRUE(mixed.readable) << mixed.error;

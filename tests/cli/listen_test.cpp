@@ -100,27 +100,41 @@ TEST_F(CliListen, NoFrameOrNoRecordingExitsOneWithItsMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("out.txt")));
 }
 
-// A read error midway through the recording: exit 1 with the name and the
-// system's reason, nothing on standard output and -o left as it was. The
-// error is made real by strace failing one of the listening's reads of the
-// file (EIO) a few blocks before its end.
-TEST_F(CliListen, AReadErrorMidwayExitsOneAndLeavesTheOutputAlone) {
+// A read error in the recording, at its header or midway: exit 1 with the
+// name and the system's reason, nothing on standard output and -o left as it
+// was. The error is made real by strace failing one of the listening's reads
+// of the file (EIO).
+TEST_F(CliListen, AReadErrorAnywhereExitsOneAndLeavesTheOutputAlone) {
   if (Shell("strace -qq -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
   const std::string wav = test::WriteRecording(dir_, "pass.wav", lines_);
   const std::string out = dir_.Write("out.txt", "the frames of yesterday\r\n");
   const std::string trace = dir_.File("reads.log");
-  const std::string reads = "strace -f -qq -P '" + wav + "' -e trace=pread64 ";
+  // LeakSanitizer cannot run under a tracer: the sanitised build's program
+  // is traced with its leak check off.
+  const std::string reads =
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -P '" + wav + "' -e trace=pread64 ";
   ASSERT_EQ(Shell(reads + "-o '" + trace + "' $cli listen '" + wav + "' >/dev/null 2>&1").status, 0);
   const std::string log = ReadAll(trace);
   const long count = std::count(log.begin(), log.end(), '\n');
   ASSERT_GT(count, 10) << log;
-  const test::ProcessResult failed = Shell(reads + "-o /dev/null -e inject=pread64:error=EIO:when=" +
-                                           std::to_string(count * 3 / 4) + " $cli listen '" + wav + "' -o '" + out + "'");
-  EXPECT_EQ(failed.status, 1) << failed.err;
-  EXPECT_EQ(failed.out, "");
-  EXPECT_EQ(failed.err.rfind("moruvex2-cli: " + wav + ": read error after ", 0), 0u) << failed.err;
-  EXPECT_NE(failed.err.find(" s: Input/output error\n"), std::string::npos) << failed.err;
-  EXPECT_EQ(ReadAll(out), "the frames of yesterday\r\n");
+  // The first read (the header: not "Format not recognised") and one a few
+  // blocks before the end.
+  const struct {
+    long when;
+    std::string message;
+  } cases[] = {
+      {1, "moruvex2-cli: " + wav + ": Input/output error\n"},
+      {count * 3 / 4, "moruvex2-cli: " + wav + ": read error after "},
+  };
+  for (const auto& c : cases) {
+    const test::ProcessResult failed = Shell(reads + "-o /dev/null -e inject=pread64:error=EIO:when=" +
+                                             std::to_string(c.when) + " $cli listen '" + wav + "' -o '" + out + "'");
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err.rfind(c.message, 0), 0u) << failed.err;
+    EXPECT_NE(failed.err.find("Input/output error\n"), std::string::npos) << failed.err;
+    EXPECT_EQ(ReadAll(out), "the frames of yesterday\r\n");
+  }
 }
 
 // A recording still being written, or cut off, is read as far as it goes:

@@ -106,7 +106,8 @@ TEST_P(FrameOfFramesTest, CurveIsOneSegmentPerFrameWithMarkersOfOneHundredthOfN)
   EXPECT_EQ(segments.back().a[2], n);
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoAndFiftyFrames, FrameOfFramesTest, testing::Values(1, 49));
+INSTANTIATE_TEST_SUITE_P(TwoAndFiftyFrames, FrameOfFramesTest, testing::Values(1, 49),
+                         [](const testing::TestParamInfo<int>& info) { return "n" + std::to_string(info.param); });
 
 TEST(DrawGraphFrame, TenRatioTicksOnBothSidesTheTenthAHairAboveOneTenth) {
   const int n = 10;

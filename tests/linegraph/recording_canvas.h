@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "linegraph/canvas.h"
+#include "canvas/canvas.h"
 
 namespace mrv::testing_canvas {
 

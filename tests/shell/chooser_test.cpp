@@ -1,6 +1,7 @@
 // The file chooser: its lists, its modes, the refusals and questions of
 // "ＯＫ", the text files it writes, and the current directory.
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -167,6 +168,28 @@ TEST_F(ChooserTest, AClickOnAFileNamesItAndMakesItsDirectoryCurrent) {
   EXPECT_EQ(QDir::currentPath(), Path(QStringLiteral("sub")));
   // A new chooser opens there.
   EXPECT_EQ(Chooser(chooser::kOpen)->Directory(), Path(QStringLiteral("sub")));
+}
+
+// Tab into the file list points at its first file without choosing it; the
+// first arrow key chooses that file, the next ones move on.
+TEST_F(ChooserTest, AfterTabIntoTheFileListTheFirstArrowChoosesTheFirstFile) {
+  Script script(ui);
+  QStringList names;
+  script.Then<MrvOpSv>([&](MrvOpSv& c) {
+    // What the list is told when Tab brings the focus to it.
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(c.File1, &tabIn);
+    EXPECT_NE(c.File1->currentItem(), nullptr);
+    names << c.NowFile->text();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+      QTest::keyClick(c.File1, key);
+      names << c.NowFile->text();
+    }
+    c.NoFile->click();
+  });
+  Chooser(chooser::kOpen)->Show();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(names, (QStringList{"", "a.txt", "b.TXT", "a.txt", "a.txt"}));
 }
 
 TEST_F(ChooserTest, OkRefusesAnEmptyNameWithABeepAndIgnoresAPattern) {

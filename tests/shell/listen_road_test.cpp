@@ -12,6 +12,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -117,8 +118,9 @@ TEST_F(ListenRoadTest, ARecordingIsListenedToThenDecodedAsTheLinesItHeard) {
     EXPECT_EQ(store.DataLast, 1);
     // What was heard stands beside "元データ：".
     EXPECT_FALSE(r.Label4->isHidden());
-    EXPECT_TRUE(r.Label4->text().startsWith(QStringLiteral("受信：2 フレーム、不明な文字 0、トーン "))) << r.Label4->text().toStdString();
-    EXPECT_TRUE(r.Label4->text().endsWith(QStringLiteral(" dB")));
+    EXPECT_TRUE(r.Label4->text().startsWith(QStringLiteral("受信：2 フレーム、不明 0 字、"))) << r.Label4->text().toStdString();
+    EXPECT_TRUE(r.Label4->text().endsWith(QStringLiteral(" dB")));  // whole in its place
+    EXPECT_TRUE(r.Label4->toolTip().startsWith(r.Label4->text() + QLatin1Char('\n')));
     r.Command2->click();
   });
   main->OpenComd->click();
@@ -245,6 +247,33 @@ TEST_F(ListenRoadTest, TheIndicatorClosedDuringTheListeningComesBack) {
   ui.Restart();
 }
 
+// A recording left unfinished by a recorder is read to its end; what is odd
+// about it is told (no beep) before its results.
+TEST_F(ListenRoadTest, ARecordingStillBeingWrittenIsToldThenDecoded) {
+  test::WriteRecordingFile(Path(QStringLiteral("growing.wav")).toStdString(), lines);
+  QByteArray wav = ReadBytes(Path(QStringLiteral("growing.wav")));
+  wav.replace(wav.indexOf("data") + 4, 4, QByteArray(4, '\0'));
+  WriteBytes(Path(QStringLiteral("growing.wav")), wav);
+  const QString report = TypedReport();
+  Script script(ui);
+  script.Then<MrvOpSv>([](MrvOpSv& chooser) {
+    chooser.NowFile->setText(QStringLiteral("growing.wav"));
+    chooser.OkFile->click();
+  });
+  script.Then<MrvDecd>([&](MrvDecd& r) {
+    EXPECT_EQ(r.RawText(), received);
+    EXPECT_EQ(r.Report(), report);
+    r.Command2->click();
+  });
+  main->OpenComd->click();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(ui.beeps, 0);
+  const QString told = QStringLiteral(
+      "message:録音ファイルについて:\nits header gives no length, as a recorder leaves it while still writing; "
+      "read as far as the file goes");
+  EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), told), 1) << ui.events.size();
+}
+
 TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
   Script script(ui);
   PickRecording(script, QStringLiteral("pass.flac"));
@@ -262,6 +291,9 @@ TEST_F(ListenRoadTest, TheReceivedLinesAreSavedFromTheRawDataMenuWithCrLf) {
   script.Then<MrvOpSv>([&](MrvOpSv& c) {
     EXPECT_EQ(c.Tag(), QStringLiteral("SAVE"));
     EXPECT_EQ(c.windowTitle(), QStringLiteral("moruvex2 受信した行に名前を付けて保存"));
+    // Among the telemetry files, whatever the main window's file type.
+    EXPECT_EQ(c.Pattern(), QStringLiteral("*.txt"));
+    EXPECT_EQ(Entries(c.File1), (QStringList{"typed.txt"}));
     QTest::keyClicks(c.NowFile, QStringLiteral("frames.txt"));
     c.OkFile->click();
   });

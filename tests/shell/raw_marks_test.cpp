@@ -84,19 +84,25 @@ TEST(RawMarks, EachFileGetsTheMarksOfWhatWasNotRead) {
     const char* what;
     QByteArray bytes;
     std::vector<Mark> marks;
+    const char* secondNote;  // the tooltip of the second line
   };
   const Case cases[] = {
-      {"clean, lower case", Lines({kLine0, lower}), {}},
-      {"junk line", Lines({kLine0, "wxyz", kLine2}), {{1, 0, 0, 's'}}},
-      {"received frame", Lines({kLine0, received}), {{1, 9, 2, 'b'}, {1, 15, 2, 'b'}}},
+      {"clean, lower case", Lines({kLine0, lower}), {}, ""},
+      {"junk line", Lines({kLine0, "wxyz", kLine2}), {{1, 0, 0, 's'}},
+       "23 個の数のうち 23 個が足りません。足りない数は 0 として解析しました。"},
+      {"received frame", Lines({kLine0, received}), {{1, 9, 2, 'b'}, {1, 15, 2, 'b'}},
+       "16進数２桁でない数が 2 個あります。16進数でない文字は 0 として解析しました。"},
       // 𝐀 is one character of two UTF-16 units; the short line gets its ground too.
-      {"wide letters", Lines({kLine0, wide}), {{1, 0, 0, 's'}, {1, 6, 3, 'b'}, {1, 10, 2, 'b'}}},
-      {"empty third line", Lines({kLine0, kLine1, "", kLine2}), {{2, 0, -1, 'g'}}},
-      {"sixty lines", Lines(sixty), {{50, 0, -1, 'g'}}},
+      {"wide letters", Lines({kLine0, wide}), {{1, 0, 0, 's'}, {1, 6, 3, 'b'}, {1, 10, 2, 'b'}},
+       "16進数２桁でない数が 2 個あり、23 個の数のうち 20 個が足りません。16進数でない文字と足りない数は 0 "
+       "として解析しました。"},
+      {"empty third line", Lines({kLine0, kLine1, "", kLine2}), {{2, 0, -1, 'g'}}, ""},
+      {"sixty lines", Lines(sixty), {{50, 0, -1, 'g'}}, ""},
   };
   for (const Case& c : cases) {
     MarkedBox marked(c.bytes);
     EXPECT_EQ(marked.Marks(), c.marks) << c.what;
+    EXPECT_EQ(RawLineNote(marked.notes, 1), QString::fromUtf8(c.secondNote)) << c.what;
     // The text stays the file's lines: selecting all and copying gives them.
     EXPECT_EQ(marked.box.toPlainText(), ui::ShownText(marked.raw)) << c.what;
     marked.box.selectAll();
@@ -110,7 +116,7 @@ TEST(RawMarks, ANewFileReplacesTheMarksAndTheLineTellsWhatItsMarkMeans) {
   EXPECT_EQ(marked.Marks(), (std::vector<Mark>{{1, 0, 0, 's'}, {2, 0, -1, 'g'}}));
   EXPECT_EQ(RawLineNote(marked.notes, 0), QString());
   EXPECT_EQ(RawLineNote(marked.notes, 1),
-            QStringLiteral("16進数２桁でない数が 23 個あります。16進数でない文字と足りない数は 0 として解析しました。"));
+            QStringLiteral("23 個の数のうち 23 個が足りません。足りない数は 0 として解析しました。"));
   EXPECT_EQ(RawLineNote(marked.notes, 2),
             QStringLiteral("空白行です。ここで解析が終わり、これより後の行は解析されません。"));
   EXPECT_EQ(RawLineNote(marked.notes, 3), QStringLiteral("空白行より後の行なので、解析されません。"));

@@ -30,7 +30,7 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
 
   # run LABEL ENV-ARGUMENTS...: the program started under env ENV-ARGUMENTS.
   run() {
-    local label=$1 window="" name wm_name status
+    local label=$1 window="" name wm_name status before=$failures
     shift
     env "$@" "$program" & pid=$!
     for _ in $(seq 100); do
@@ -52,7 +52,7 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     if kill -0 "$pid" 2>/dev/null; then fail "$label: moruvex2 still runs after its window was closed"; kill "$pid"; return; fi
     wait "$pid"; status=$?
     [ "$status" -eq 0 ] || fail "$label: moruvex2 ended with status $status"
-    echo "$label: main window $window, ended with status $status"
+    [ "$failures" -eq "$before" ] && echo "ok: $label: main window $window, ended with status 0"
   }
 
   # The locales a user may start it in: a UTF-8 one, none at all, C and

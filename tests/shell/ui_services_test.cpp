@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "render/fonts.h"
+#include "shell/ui/drive_roots.h"
 #include "shell/ui/qt_translations.h"
 #include "shell/ui/qt_ui.h"
 #include "shell/ui/recording_ui.h"
@@ -180,16 +181,52 @@ TEST(QtUiTest, CurrentDirectoryIsProcessWide) {
   QDir::setCurrent(home);
 }
 
-TEST(QtUiTest, DrivesAreTheRootAndTheMountedVolumes) {
+// The drive list shows what a file manager shows: of a machine's mounts,
+// the root, the home folder and the mounts a user makes or plugs in.
+TEST(DriveRootsTest, TheRootHomeRemovableMediaAndUserMountsButNoPseudoOrBindMounts) {
+  const QString mountinfo = QStringLiteral(
+      "26 32 0:24 / /proc rw,relatime - proc proc rw\n"
+      "27 32 0:25 / /sys rw,relatime - sysfs sysfs rw\n"
+      "28 32 0:9 / /dev rw,relatime - devtmpfs devtmpfs rw\n"
+      "32 2 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+      "33 32 0:29 / /tmp rw,nosuid shared:5 - tmpfs tmpfs rw\n"
+      "36 27 0:32 / /sys/fs/cgroup rw,relatime - cgroup2 cgroup2 rw\n"
+      // another program's sandbox: its own /proc and a folder bound again
+      "50 32 0:44 / /tmp/sandbox/root/proc rw,relatime - proc proc rw\n"
+      "51 32 254:0 /tmp/.X11-unix /tmp/sandbox/root/tmp/.X11-unix rw,relatime - ext4 /dev/vda rw\n"
+      "52 32 254:0 /home/ann/work /mnt/work rw,relatime - ext4 /dev/vda rw\n"
+      // the root file system mounted once more, whole
+      "53 32 254:0 / /mnt/again rw,relatime - ext4 /dev/vda rw\n"
+      // removable media, a network share, user mounts
+      "60 32 8:17 / /media/ann/USB\\040STICK rw,nosuid shared:40 - vfat /dev/sdb1 rw\n"
+      "61 32 8:33 / /run/media/ann/CARD rw,nosuid - exfat /dev/sdc1 rw\n"
+      "62 32 8:49 / /run/media/bob/THEIRS rw,nosuid - exfat /dev/sdd1 rw\n"
+      "63 32 0:50 / /mnt/nas rw - nfs4 nas:/export rw\n"
+      "64 32 0:51 / /home/ann/remote rw,nosuid - fuse.sshfs ann@host: rw\n"
+      "65 32 0:52 / /home/ann/.cache/doc rw,nosuid - fuse.portal portal rw\n"
+      "66 32 0:53 / /home/ann/.hidden/disk rw - ext4 /dev/sde1 rw\n"
+      "67 32 0:54 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+      "68 32 8:2 / /boot rw,relatime - ext4 /dev/sda2 rw\n");
+  EXPECT_EQ(ShownDriveRoots(mountinfo, QStringLiteral("/home/ann"), QStringLiteral("ann")),
+            (QStringList{"/", "/home/ann", "/home/ann/remote", "/media/ann/USB STICK", "/mnt/nas",
+                         "/run/media/ann/CARD"}));
+  // Without a home folder or a mount table: the root alone.
+  EXPECT_EQ(ShownDriveRoots(QString(), QString(), QString()), (QStringList{"/"}));
+  EXPECT_EQ(ShownDriveRoots(QStringLiteral("not a mount table\n"), QStringLiteral("/"), QString()),
+            (QStringList{"/"}));
+}
+
+TEST(QtUiTest, DrivesOfThisMachineBeginWithTheRootAndHome) {
   TestQtUi ui;
   const QStringList drives = ui.DriveRoots();
-  ASSERT_FALSE(drives.isEmpty());
+  ASSERT_GE(drives.size(), 1);
   EXPECT_EQ(drives.front(), QStringLiteral("/"));
   EXPECT_EQ(drives.count(QStringLiteral("/")), 1);
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (volume.isValid() && volume.isReady()) {
-      EXPECT_TRUE(drives.contains(volume.rootPath()));
-    }
+  if (QDir::homePath() != QLatin1String("/")) {
+    EXPECT_EQ(drives.value(1), QDir::cleanPath(QDir::homePath()));
+  }
+  for (const QString& drive : drives) {
+    EXPECT_FALSE(drive.startsWith(QLatin1String("/proc")) || drive.startsWith(QLatin1String("/sys"))) << drive.toStdString();
   }
 }
 

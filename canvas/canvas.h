@@ -1,6 +1,7 @@
-// The drawing canvas of the line graphs, as the graph code sees it: a picture
-// with a user coordinate system, a pen, a fill colour for circles and a font.
-// Standard C++ only; the image canvas of the user interface implements it.
+// The abstract drawing canvas: a picture with a user coordinate system, a
+// pen, a fill colour for circles and a font. Standard C++ only; it sits below
+// both the line graph drawing (linegraph/), which draws on it, and the image
+// canvas (render/), which implements it on a Qt picture.
 #pragma once
 
 #include <cstdint>
