@@ -300,7 +300,10 @@ bool Archive::Remove(std::int64_t id) {
 void Archive::ForEachFrame(const TimeRange& range, const std::function<void(const FrameRow&)>& visit) {
   Guard(sqlite3_db_filename(db_->handle(), "main"), [&] {
     // The passes in time order, then the frames of each by its key: as quick
-    // as one join, and the frames of a pass come in their order.
+    // as one join, and the frames of a pass come in their order. One read
+    // transaction for all: one moment of the archive while another program
+    // adds, and one lock of the file rather than one a pass.
+    ReadTransaction snapshot(*db_);
     struct PassAt {
       std::int64_t id, time;
     };

@@ -117,4 +117,10 @@ void Transaction::Commit() {
   done_ = true;
 }
 
+ReadTransaction::ReadTransaction(Database& db) : db_(db) { db_.Execute("BEGIN DEFERRED"); }
+
+ReadTransaction::~ReadTransaction() {
+  if (!sqlite3_get_autocommit(db_.handle())) sqlite3_exec(db_.handle(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
 }  // namespace mrv::archive

@@ -99,4 +99,17 @@ class Transaction {
   bool done_ = false;
 };
 
+// A read transaction: what is read inside it comes from one moment of the
+// file, with one lock for all its statements.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Database& db);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Database& db_;
+};
+
 }  // namespace mrv::archive
