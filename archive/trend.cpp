@@ -46,7 +46,7 @@ double ItemValues::Value(const std::uint8_t* bytes) {
   // decoder's own conversion of the item's part of the report.
   TelemetryStore& store = *store_;
   auto& cells = store.TlmByte[0];
-  for (int g = 0; g < kFrameBytes; ++g) cells[static_cast<std::size_t>(g + 2)] = std::to_string(bytes[g]);
+  for (int g : groups_) cells[static_cast<std::size_t>(g + kFirstGroupColumn)] = std::to_string(bytes[g]);
   line_.clear();
   switch (GraphItem(item_).source) {
     case ValueSource::Spin:

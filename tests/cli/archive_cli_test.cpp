@@ -109,6 +109,9 @@ TEST_F(CliArchive, ARecordingIsListenedToAndKeptWithItsSummary) {
   const test::ProcessResult add = Cli({"archive", "add", wav});
   ASSERT_EQ(add.status, 0) << add.err;
   EXPECT_NE(add.err.find("2 frames, 0 undecided characters"), std::string::npos) << add.err;  // the listening's summary
+  // The recording says nothing of its time (its metadata module was asked), the name does.
+  EXPECT_EQ(add.err.find("cannot be read"), std::string::npos) << add.err;
+  EXPECT_NE(add.out.find("(gqrx name, UTC)"), std::string::npos) << add.out;
   EXPECT_NE(Cli({"archive", "list"}).out.find("2023-01-15 09:30:12Z       2         0  recording"), std::string::npos);
   // Its frames read as the same frames typed into a file.
   const std::string typed = dir_.Write("typed.txt", test::TelemetryText(lines));
