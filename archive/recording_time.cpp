@@ -53,6 +53,10 @@ std::optional<PassTime> RecordingTime(const std::string& path) {
 
 }  // namespace mrv::archive
 
+extern "C" __attribute__((visibility("default"))) int mrv_recording_time_version() {
+  return mrv::archive::kRecordingTimeModuleVersion;
+}
+
 extern "C" __attribute__((visibility("default"))) bool mrv_recording_time(const std::string& path,
                                                                          mrv::archive::PassTime& time) {
   const std::optional<mrv::archive::PassTime> found = mrv::archive::RecordingTime(path);

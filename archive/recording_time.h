@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "archive/pass.h"
+#include "modules/module_loader.h"
 
 namespace mrv::archive {
 
@@ -19,8 +20,11 @@ std::optional<PassTime> RecordingTime(const std::string& path);
 // "2023-01-15 09:30:12", "2023:01:15 09:30" and the like; no zone is UTC.
 std::optional<std::int64_t> ParseMetadataTime(std::string_view text);
 
-// The module that reads it for moruvex2-cli.
-inline constexpr char kRecordingTimeModuleName[] = "moruvex2-recording-time.so";
+// The module that reads it for moruvex2-cli, and the version of its entry
+// point, raised whenever RecordingTimeEntry or PassTime changes.
+inline constexpr int kRecordingTimeModuleVersion = 1;
+inline constexpr ModuleInterface kRecordingTimeModule{"moruvex2-recording-time.so", "mrv_recording_time_version",
+                                                      kRecordingTimeModuleVersion};
 inline constexpr char kRecordingTimeSymbol[] = "mrv_recording_time";
 // Fills `time` and returns true when the recording gives one.
 using RecordingTimeEntry = bool (*)(const std::string& path, PassTime& time);

@@ -14,7 +14,7 @@
 #include "audio/listen.h"
 #include "decode/decode_run.h"
 #include "recording.h"
-#include "shell/module_loader.h"
+#include "modules/module_loader.h"
 
 namespace mrv::cli {
 
@@ -22,7 +22,7 @@ namespace {
 
 // The recording's own time, from the module that reads it with libsndfile.
 std::optional<archive::PassTime> TimeOfRecording(const std::string& path, std::ostream& err) {
-  static const ModuleSymbol module = LoadModuleSymbol(archive::kRecordingTimeModuleName, archive::kRecordingTimeSymbol);
+  static const ModuleSymbol module = LoadModuleSymbol(archive::kRecordingTimeModule, archive::kRecordingTimeSymbol);
   if (!module.address) {
     err << "moruvex2-cli: the time in a recording cannot be read: " << module.error << "\n";
     return std::nullopt;

@@ -15,7 +15,7 @@
 #include "graph_item_arg.h"
 #include "output.h"
 #include "plot_module.h"
-#include "shell/module_loader.h"
+#include "modules/module_loader.h"
 
 namespace mrv::cli {
 
@@ -200,7 +200,7 @@ int Trend(const Options& o, std::ostream& out, std::ostream& err) {
   const GraphItemDef& def = GraphItem(*item);
 
   if (picture) {
-    static const ModuleSymbol module = LoadModuleSymbol(kPlotModuleName, kTrendSymbol);
+    static const ModuleSymbol module = LoadModuleSymbol(kPlotModule, kTrendSymbol);
     if (!module.address) {
       err << "moruvex2-cli: pictures cannot be drawn: " << module.error << "\n";
       return kExitFailed;

@@ -8,7 +8,6 @@
 #include "graph_item_arg.h"
 #include "output.h"
 #include "plot_module.h"
-#include "shell/module_loader.h"
 
 namespace mrv::cli {
 
@@ -97,7 +96,7 @@ int RunPlot(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   // Qt Gui is loaded only now, with the module that draws.
-  static const ModuleSymbol module = LoadModuleSymbol(kPlotModuleName, kPlotSymbol);
+  static const ModuleSymbol module = LoadModuleSymbol(kPlotModule, kPlotSymbol);
   if (!module.address) {
     err << "moruvex2-cli: pictures cannot be drawn: " << module.error << "\n";
     return kExitFailed;

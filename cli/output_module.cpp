@@ -23,6 +23,10 @@ bool Check(bool (*check)(const QString&, QString*), const std::string& path, std
 
 }  // namespace
 
+extern "C" __attribute__((visibility("default"))) int mrv_output_module_version() {
+  return mrv::cli::kOutputModuleVersion;
+}
+
 extern "C" __attribute__((visibility("default"))) bool mrv_sjis_file_bytes(const std::string& text,
                                                                           std::string& bytes) {
   const std::optional<QByteArray> encoded = mrv::render::SjisFileBytes(QString::fromStdString(text));

@@ -1,15 +1,22 @@
 // The entry points of moruvex2-cli's output module (output_module.cpp): what
 // the program writes with Qt Core, the Shift_JIS bytes of a saved report and
 // the safe replacement of a file. Loaded only for `report --sjis` and
-// `-o` (shell/module_loader.h), so that the other commands start
+// `-o` (modules/module_loader.h), so that the other commands start
 // without Qt and the libraries behind it (ICU among them).
 #pragma once
 
 #include <string>
 
+#include "modules/module_loader.h"
+
 namespace mrv::cli {
 
-inline constexpr char kOutputModuleName[] = "moruvex2-output.so";
+// The version of the entry points below: raised whenever one of them changes.
+//   1  the entry points before they had a version
+//   2  the module says its version
+inline constexpr int kOutputModuleVersion = 2;
+inline constexpr ModuleInterface kOutputModule{"moruvex2-output.so", "mrv_output_module_version",
+                                               kOutputModuleVersion};
 
 // render::SjisFileBytes: `text` (UTF-8) and one CR LF in Shift_JIS into
 // `bytes`; false where Qt has no such encoder.

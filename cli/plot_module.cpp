@@ -67,6 +67,10 @@ class PlotPlatform {
 
 }  // namespace
 
+extern "C" __attribute__((visibility("default"))) int mrv_plot_module_version() {
+  return mrv::cli::kPlotModuleVersion;
+}
+
 extern "C" __attribute__((visibility("default"))) bool mrv_plot_bmp(const mrv::TelemetryStore& store,
                                                                    const mrv::cli::PlotRequest& request,
                                                                    std::string& bmp, std::string& reason) {

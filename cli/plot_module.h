@@ -1,19 +1,25 @@
 // The entry point of moruvex2-cli's picture module (plot_module.cpp), which
 // draws a line graph with Qt Gui and encodes it as a BMP file. The program
-// loads it only for `plot` (shell/module_loader.h), so that its other
+// loads it only for `plot` (modules/module_loader.h), so that its other
 // commands do not load Qt Gui and the libraries behind it.
 #pragma once
 
 #include <string>
-
 #include <vector>
 
 #include "archive/trend_graph.h"
 #include "decode/telemetry_store.h"
+#include "modules/module_loader.h"
 
 namespace mrv::cli {
 
-inline constexpr char kPlotModuleName[] = "moruvex2-plot.so";
+// The version of the entry points: raised whenever PlotEntry, TrendEntry, or anything they
+// hands over (the TelemetryStore's layout among them), changes.
+//   1  the entry point before it had a version
+//   2  the module says its version
+//   3  the trend of the archive (kTrendSymbol, TrendEntry)
+inline constexpr int kPlotModuleVersion = 3;
+inline constexpr ModuleInterface kPlotModule{"moruvex2-plot.so", "mrv_plot_module_version", kPlotModuleVersion};
 inline constexpr char kPlotSymbol[] = "mrv_plot_bmp";
 
 struct PlotRequest {

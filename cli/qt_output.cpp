@@ -1,12 +1,11 @@
 #include "cli/qt_output.h"
 
 #include "cli/output_module.h"
-#include "shell/module_loader.h"
 
 namespace mrv::cli {
 
 std::optional<std::string> SjisFileBytes(const std::string& text, std::string& reason) {
-  static const ModuleSymbol entry = LoadModuleSymbol(kOutputModuleName, kSjisSymbol);
+  static const ModuleSymbol entry = LoadModuleSymbol(kOutputModule, kSjisSymbol);
   if (!entry.address) {
     reason = "Shift_JIS cannot be written: " + entry.error;
     return std::nullopt;
@@ -20,7 +19,7 @@ std::optional<std::string> SjisFileBytes(const std::string& text, std::string& r
 }
 
 bool SaveFileAtomically(const std::string& path, const std::string& bytes, std::string& reason) {
-  static const ModuleSymbol entry = LoadModuleSymbol(kOutputModuleName, kSaveSymbol);
+  static const ModuleSymbol entry = LoadModuleSymbol(kOutputModule, kSaveSymbol);
   if (!entry.address) {
     reason = "files cannot be saved: " + entry.error;
     return false;
@@ -31,7 +30,7 @@ bool SaveFileAtomically(const std::string& path, const std::string& bytes, std::
 namespace {
 
 bool CheckThrough(const char* symbol, const std::string& path, std::string& reason) {
-  const ModuleSymbol entry = LoadModuleSymbol(kOutputModuleName, symbol);
+  const ModuleSymbol entry = LoadModuleSymbol(kOutputModule, symbol);
   if (!entry.address) {
     reason = "files cannot be saved: " + entry.error;
     return false;

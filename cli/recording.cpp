@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "shell/listen_module.h"
-#include "shell/module_loader.h"
+#include "audio/module/listen_module.h"
 
 namespace mrv::cli {
 
@@ -32,7 +31,7 @@ void EraseBar(std::ostream& err) {
 // a command on a typed file loads none of its libraries.
 audio::ListenResult ListenFd(int fd, const std::string& name, const audio::ListenProgress& progress,
                              std::string_view head) {
-  static const ModuleSymbol module = LoadModuleSymbol(kListenModuleName, kListenFdSymbol);
+  static const ModuleSymbol module = LoadModuleSymbol(kListenModule, kListenFdSymbol);
   audio::ListenResult result;
   if (module.address) {
     reinterpret_cast<ListenFdEntry>(module.address)(fd, name, progress, head, result);

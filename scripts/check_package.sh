@@ -182,6 +182,14 @@ if [ -x "$cli" ]; then
   if ! "$cli" report --sjis "$sample1" >"$tmp/sjis.txt" 2>"$tmp/sjis.err" || [ ! -s "$tmp/sjis.txt" ]; then
     miss "a packaged output module that moruvex2-cli report --sjis loads: $(cat "$tmp/sjis.err")"
   fi
+  # The listening module reads a recording: a second of silence (8 kHz, 16-bit
+  # mono WAV) holds no beacon, which only a loaded module can tell.
+  { printf 'RIFF\xa4\x3e\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00'
+    printf '\x80\x3e\x00\x00\x02\x00\x10\x00data\x80\x3e\x00\x00'
+    head -c 16000 /dev/zero; } >"$tmp/quiet.wav"
+  "$cli" listen "$tmp/quiet.wav" >/dev/null 2>"$tmp/listen.err" || true
+  grep -q 'no beacon frames found' "$tmp/listen.err" ||
+    miss "a packaged listening module that moruvex2-cli listen loads: $(cat "$tmp/listen.err")"
   agreement=$(tests/cli/help_man_test.sh "$cli" "$files/man/man1/moruvex2-cli.1.gz" 2>&1) ||
     miss "--help and the man page in agreement: $agreement"
   zcat "$tmp/root/${doc#./}/changelog.gz" >"$tmp/changelog"

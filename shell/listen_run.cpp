@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "shell/listen_module.h"
-#include "shell/module_loader.h"
+#include "audio/module/listen_module.h"
+#include "modules/module_loader.h"
 #include "shell/mrv_indi.h"
 
 namespace mrv {
@@ -38,7 +38,7 @@ struct Listening {
 // The listening module's entry point, loaded at the first call. Empty, with
 // the loader's reason, when it does not load.
 const ModuleSymbol& ListenModule() {
-  static const ModuleSymbol module = LoadModuleSymbol(kListenModuleName, kListenSymbol);
+  static const ModuleSymbol module = LoadModuleSymbol(kListenModule, kListenSymbol);
   return module;
 }
 
@@ -66,10 +66,12 @@ bool IsRecording(const QString& path) {
   return got > 0 && audio::LooksLikeRecording(std::string_view(head, static_cast<std::size_t>(got)));
 }
 
-std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path) {
+std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path,
+                                                       ListenFunction listen) {
+  if (!listen) listen = ListenFile;
   auto listening = std::make_shared<Listening>();
-  std::thread([listening, file = path.toStdString()] {
-    audio::ListenResult result = ListenFile(file, [&listening](int percent) {
+  std::thread([listening, listen = std::move(listen), file = path.toStdString()] {
+    audio::ListenResult result = listen(file, [&listening](int percent) {
       listening->percent = percent;
       return !listening->stop;
     });

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "audio/listen.h"
@@ -26,7 +28,12 @@ bool IsRecording(const QString& path);
 // during the listening (the listening then finishes on its own and its
 // result is dropped); a result that says `stopped` when the indicator's
 // "中止" was pressed (the listening then stops soon after, in the background).
-std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path);
+//
+// `listen` does the listening, on the thread: the listening module's when
+// empty (tests give one of their own, which must keep what it captures alive).
+using ListenFunction = std::function<audio::ListenResult(const std::string& path, const audio::ListenProgress& progress)>;
+std::optional<audio::ListenResult> ListenWithIndicator(ui::UiServices& ui, MrvIndi& indicator, const QString& path,
+                                                       ListenFunction listen = {});
 
 // While it lives, every control of `window` takes no input but its "終了"
 // (the control named EndComd), so that the program can still be ended while

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 
 class QAction;
 class QComboBox;

@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 #include "shell/raw_marks.h"
-#include "shell/print_service.h"
+#include "shell/services/print_service.h"
 #include "shell/ui/controls.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/window_setup.h"

@@ -10,7 +10,7 @@
 
 #include "audio/listen.h"
 #include "decode/read_notes.h"
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 
 class QLabel;
 class QMenu;

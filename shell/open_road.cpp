@@ -12,7 +12,7 @@
 #include "shell/listen_run.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 #include "shell/open_problem.h"
 #include "shell/ui/messages.h"
 

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 
 class QWidget;
 

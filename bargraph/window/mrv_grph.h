@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 
 class QAction;
 class QLabel;

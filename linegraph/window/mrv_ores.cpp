@@ -9,8 +9,8 @@
 
 #include "linegraph/window/item_menu.h"
 #include "linegraph/line_graph.h"
-#include "shell/mrv_opsv.h"
-#include "shell/print_service.h"
+#include "shell/services/mrv_opsv.h"
+#include "shell/services/print_service.h"
 #include "render/bmp_file.h"
 #include "render/image_canvas.h"
 #include "shell/ui/controls.h"

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 
 class QAction;
 class QMenu;

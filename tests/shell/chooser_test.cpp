@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 #include "shell/ui/controls.h"
 #include "shell_test_support.h"
 

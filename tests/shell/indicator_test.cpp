@@ -1,6 +1,7 @@
 // The progress indicator during a real decode run: percentages, bar, loading
 // and unloading.
 #include <QLabel>
+#include <QPushButton>
 #include <QPalette>
 
 #include <cmath>
@@ -108,6 +109,17 @@ TEST_F(IndicatorTest, LayoutAndColours) {
   EXPECT_GT(bar.left(), frame.left());
   EXPECT_GT(bar.top(), frame.top());
   EXPECT_LT(bar.bottom(), frame.bottom());
+  EXPECT_TRUE(indicator.StopComd->isHidden());  // no stop while decoding
+  indicator.CloseProgress();
+  // While a recording is read: "中止" right of the percentage, clear of the
+  // caption and the bar.
+  indicator.ShowListening(50);
+  EXPECT_FALSE(indicator.StopComd->isHidden());
+  EXPECT_EQ(indicator.StopComd->text(), QStringLiteral("中止"));
+  test::ExpectInsideAndApart(&indicator, {{QStringLiteral("Label3"), QStringLiteral("Label4")}});
+  EXPECT_GT(indicator.StopComd->x(), indicator.Label2->x() + indicator.Label2->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+  indicator.ShowProgress(1, 2);
+  EXPECT_TRUE(indicator.StopComd->isHidden());
   indicator.CloseProgress();
   EXPECT_EQ(indicator.Label3->palette().color(QPalette::Window), QColor(Qt::white));
   EXPECT_EQ(indicator.Label4->palette().color(QPalette::Window), QColor(0, 0, 64));

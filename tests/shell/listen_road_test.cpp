@@ -13,14 +13,18 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "decode/decode_run.h"
 #include "shell/mrv_cntr.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
-#include "shell/mrv_opsv.h"
+#include "shell/listen_run.h"
+#include "shell/services/mrv_opsv.h"
 #include "shell_test_support.h"
 #include "tests/support/recordings.h"
 #include "tests/support/utf16.h"
@@ -223,28 +227,44 @@ TEST_F(ListenRoadTest, StoppingTheListeningLeadsBackToTheChooserWithNothingDecod
   }
 }
 
-// Closed by the user while the recording is read, the indicator comes back.
-TEST_F(ListenRoadTest, TheIndicatorClosedDuringTheListeningComesBack) {
+// Closed by the user while a recording is read, the indicator comes back at
+// once, though the percentage does not move (as it sits while frames follow
+// each other): the listening here reports 50 % and waits.
+TEST_F(ListenRoadTest, TheIndicatorClosedDuringTheListeningComesBackAtOnce) {
+  struct Stall {
+    std::atomic<bool> release{false};
+  };
+  auto stall = std::make_shared<Stall>();
+  const ListenFunction listen = [stall](const std::string&, const audio::ListenProgress& progress) {
+    progress(50);
+    for (int i = 0; i < 500 && !stall->release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    audio::ListenResult heard;
+    heard.readable = true;
+    return heard;
+  };
+  MrvIndi indicator(ui, main.get());
   int closes = 0;
-  int shownAfterClose = 0;
-  Watch watch(*main, [&](MrvIndi& indicator) {
-    if (closes > 0) ++shownAfterClose;
+  bool back = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!indicator.isVisible() || indicator.Label2->text() != QStringLiteral("50 %")) return;
     if (closes == 0) {
       ++closes;
       indicator.close();
+    } else if (!back) {
+      back = true;
+      stall->release = true;
     }
   });
-  Script script(ui);
-  PickRecording(script, QStringLiteral("pass.flac"));
-  script.Then<MrvDecd>([&](MrvDecd& r) {
-    EXPECT_EQ(r.RawText(), received);
-    r.Command2->click();
-  });
-  main->OpenComd->click();
-  EXPECT_TRUE(script.Done());
+  watch.start();
+  const std::optional<audio::ListenResult> heard =
+      ListenWithIndicator(ui, indicator, Path(QStringLiteral("pass.flac")), listen);
+  stall->release = true;
+  ASSERT_TRUE(heard.has_value());
+  EXPECT_TRUE(heard->readable);
   EXPECT_EQ(closes, 1);
-  EXPECT_GT(shownAfterClose, 0);
-  ui.Restart();
+  EXPECT_TRUE(back);
 }
 
 // A recording left unfinished by a recorder is read to its end; what is odd

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `moruvex2 FILE` on a virtual X display, as a file manager starts it: for
 # every case of the table the main window appears, then the results window
-# (a telemetry file) or the refusal "データが正しくありません。" (anything else,
-# a missing file among them, which is also named on standard error). Closing
+# (a telemetry file) or a refusal: "データが正しくありません。" for a file that
+# is not telemetry, the file's name and the reason for one that cannot be
+# opened (also named on standard error). Closing
 # the results window, or confirming the refusal, leads back to the main
 # window; closing that ends the program with status 0. Skipped (77) where
 # xvfb-run is missing.

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "shell/print_service.h"
+#include "shell/services/print_service.h"
 #include "shell_test_support.h"
 
 namespace mrv::testing {

@@ -31,7 +31,7 @@
 #include "shell/mrv_cntr.h"
 #include "shell/mrv_decd.h"
 #include "shell/mrv_indi.h"
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 #include "shell/ui/window_setup.h"
 #include "shell_test_support.h"
 #include "tests/support/layout.h"
@@ -536,6 +536,33 @@ TEST_F(RoadTest, ControlsCarryTheirTextsInsideTheirWindowsWithoutOverlapping) {
   test::ExpectInsideAndApart(main->centralWidget());
   test::ExpectInsideAndApart(&chooser);
   test::ExpectInsideAndApart(&results);
+  // What a recording gave stands on the free line right of "元データ：" and
+  // moves no control: whole for the figures of a hard pass, and for figures
+  // past any pass cut short with "…", its tip holding it whole.
+  struct Heard {
+    audio::ListenSummary summary;
+    const char* whole;
+    bool fits;
+  };
+  const Heard heard[] = {
+      {{50, 99, 2999.6, 2999.4, 40.04, -10.24}, "受信：50 フレーム、不明 99 字、3000→2999 Hz、40.0 WPM、SNR -10.2 dB", true},
+      {{50, 1150, 2999.6, 2999.4, 40.04, -10.24}, "受信：50 フレーム、不明 1150 字、3000→2999 Hz、40.0 WPM、SNR -10.2 dB", false},
+  };
+  for (const Heard& h : heard) {
+    results.SetListenSummary(h.summary);
+    const QString whole = QString::fromUtf8(h.whole);
+    const QString shown = results.Label4->text();
+    EXPECT_FALSE(results.Label4->isHidden());
+    if (h.fits) {
+      EXPECT_EQ(shown, whole);
+    } else {
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    }
+    EXPECT_TRUE(results.Label4->toolTip().startsWith(whole + QLatin1Char('\n')));
+    test::ExpectInsideAndApart(&results);
+  }
+  results.SetListenSummary(std::nullopt);
+  EXPECT_TRUE(results.Label4->isHidden());
   // The commands stand in a column, in the order of their use; the picture
   // right of the main window's buttons; every caption left of, or above, its box.
   test::ExpectColumn({main->OpenComd, main->EndComd, main->HelpComd});

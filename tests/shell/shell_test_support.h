@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "decode/telemetry_store.h"
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 #include "shell/ui/recording_ui.h"
 
 // Texts in failure messages.

@@ -16,7 +16,7 @@
 #include "render/fonts.h"
 #include "linegraph/window/mrv_ores.h"
 #include "shell/mrv_decd.h"
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/graph_windows.h"
 

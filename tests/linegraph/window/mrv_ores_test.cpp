@@ -13,7 +13,7 @@
 #include "bargraph/window/mrv_grph.h"
 #include "linegraph/window/mrv_ores.h"
 #include "render/fonts.h"
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/graph_windows.h"
 

@@ -1,4 +1,4 @@
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 
 namespace mrv {
 

@@ -1,4 +1,4 @@
-#include "shell/mrv_opsv.h"
+#include "shell/services/mrv_opsv.h"
 
 #include <QApplication>
 #include <QComboBox>

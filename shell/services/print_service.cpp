@@ -1,4 +1,4 @@
-#include "shell/print_service.h"
+#include "shell/services/print_service.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-#include "shell/shell_context.h"
+#include "shell/services/shell_context.h"
 
 class QComboBox;
 class QLabel;
