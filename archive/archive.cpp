@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <stdexcept>
@@ -134,6 +135,18 @@ void BindRange(Statement& statement, int first, const TimeRange& range) {
 }
 
 }  // namespace
+
+std::string DefaultArchivePath() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string folder;
+  if (data && *data == '/') {
+    folder = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home ? home : ".") + "/.local/share";
+  }
+  return folder + "/moruvex2/archive.sqlite";
+}
 
 Archive::Archive(std::unique_ptr<Database> db) : db_(std::move(db)) {}
 Archive::Archive(Archive&&) noexcept = default;

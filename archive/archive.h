@@ -39,6 +39,11 @@ class ArchiveError : public std::runtime_error {
   Kind kind_;
 };
 
+// The archive both programs use unless told otherwise:
+// $XDG_DATA_HOME/moruvex2/archive.sqlite, or ~/.local/share/moruvex2/archive.sqlite
+// where XDG_DATA_HOME is not set (or not an absolute path).
+std::string DefaultArchivePath();
+
 // The schema this version writes; older ones are migrated when opened.
 inline constexpr int kSchemaVersion = 2;
 // PRAGMA application_id of an archive ("MRVX").

@@ -45,18 +45,6 @@ archive::PassTime TimeOfFile(const std::string& path, bool recording, const std:
 
 }  // namespace
 
-std::string DefaultArchivePath() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string folder;
-  if (data && *data == '/') {
-    folder = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home ? home : ".") + "/.local/share";
-  }
-  return folder + "/moruvex2/archive.sqlite";
-}
-
 std::optional<archive::Pass> ReadPassFile(const std::string& path, const std::optional<std::int64_t>& time,
                                           std::ostream& err) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

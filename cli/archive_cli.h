@@ -11,10 +11,6 @@
 
 namespace mrv::cli {
 
-// The archive used without --archive: $XDG_DATA_HOME/moruvex2/archive.sqlite,
-// or ~/.local/share/moruvex2/archive.sqlite where XDG_DATA_HOME is not set.
-std::string DefaultArchivePath();
-
 // Reads the file `path` as a pass: a recording (recognised by its first
 // bytes) is listened to, a telemetry text file read as the decoder reads it.
 // The time is `time` when given, else the recording's metadata, the file

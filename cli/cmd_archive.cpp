@@ -31,7 +31,7 @@ constexpr int kTrendWidth = 800, kTrendHeight = 400;
 
 // The options every subcommand may take, and those of each.
 struct Options {
-  std::string archivePath = DefaultArchivePath();
+  std::string archivePath = archive::DefaultArchivePath();
   std::optional<std::int64_t> time, from, to;
   bool perPass = false, csv = false;
   std::string output;

@@ -87,7 +87,7 @@ void TrendWidget::mouseMoveEvent(QMouseEvent* event) {
                    .arg(nearest->mean, 0, 'f', 1)
                    .arg(nearest->min, 0, 'f', 1)
                    .arg(nearest->max, 0, 'f', 1)
-                   .arg(QString::fromUtf8(def.unit))
+                   .arg(QStringLiteral(" ") + QString::fromUtf8(def.unit).trimmed())
                    .arg(nearest->frames));
 }
 
