@@ -26,6 +26,7 @@
 #include "render/fonts.h"
 #include "shell/mrv_cntr.h"
 #include "shell/open_problem.h"
+#include "archive/window/archive_window.h"
 #include "shell/services/shell_context.h"
 #include "shell/ui/program_style.h"
 #include "shell/ui/qt_translations.h"
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
   mrv::TelemetryStore store;
   mrv::ui::QtUi ui;
   mrv::ShellContext context{ui, store};
+  context.showArchive = [&ui](QWidget& parent) {
+    mrv::archive::ArchiveWindow window(QString::fromStdString(mrv::archive::DefaultArchivePath()), {}, &parent);
+    ui.ShowModal(window);
+  };
   mrv::MrvCntr main(context);
   mrv::InstallGraphWindows(context, &main);
   if (file) main.OpenFileWhenShown(QFile::decodeName(file->c_str()));

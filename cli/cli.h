@@ -22,6 +22,7 @@ int RunCsv(const Args& args, std::ostream& out, std::ostream& err);
 int RunBars(const Args& args, std::ostream& out, std::ostream& err);
 int RunPlot(const Args& args, std::ostream& out, std::ostream& err);
 int RunListen(const Args& args, std::ostream& out, std::ostream& err);
+int RunArchive(const Args& args, std::ostream& out, std::ostream& err);
 
 void PrintUsage(std::ostream& out);
 // "moruvex2-cli: " + text + newline on err, then the usage; returns kExitUsage.

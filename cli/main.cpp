@@ -8,7 +8,7 @@
 namespace {
 
 // What may come first on the command line.
-const std::vector<std::string> kCommandWords = {"report", "csv", "bars", "plot", "listen", "help", "--help",
+const std::vector<std::string> kCommandWords = {"report", "csv", "bars", "plot", "listen", "archive", "help", "--help",
                                                 "--version"};
 
 }  // namespace
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   else if (command == "bars") status = RunBars(args, std::cout, std::cerr);
   else if (command == "plot") status = RunPlot(args, std::cout, std::cerr);
   else if (command == "listen") status = RunListen(args, std::cout, std::cerr);
+  else if (command == "archive") status = RunArchive(args, std::cout, std::cerr);
   else return UsageError(std::cerr, "unknown command '" + command + "'" + DidYouMean(command, kCommandWords));
   std::cout.flush();
   if (!std::cout) {

@@ -2,6 +2,7 @@
 // Qt Gui and encoded as a BMP file (see plot_module.h).
 #include "cli/plot_module.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -88,3 +89,22 @@ extern "C" __attribute__((visibility("default"))) bool mrv_plot_bmp(const mrv::T
 
 // The entry point has the type the program calls it through.
 static_assert(std::is_same_v<decltype(&mrv_plot_bmp), mrv::cli::PlotEntry>);
+
+extern "C" __attribute__((visibility("default"))) bool mrv_trend_png(
+    const mrv::archive::TrendView& view, const std::vector<mrv::archive::PassSpread>& spreads, std::string& png,
+    std::string& reason) {
+  const PlotPlatform platform;
+  mrv::render::ImageCanvas canvas(QSize(view.width, view.height));
+  mrv::archive::DrawTrend(canvas, view, spreads);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!canvas.Picture().save(&buffer, "PNG")) {
+    reason = "the picture cannot be encoded as PNG";
+    return false;
+  }
+  png = bytes.toStdString();
+  return true;
+}
+
+static_assert(std::is_same_v<decltype(&mrv_trend_png), mrv::cli::TrendEntry>);

@@ -6,7 +6,10 @@
 #   lib/moruvex2/modules/moruvex2-output.so     moruvex2-cli's Shift_JIS bytes and
 #                                               saving (Qt Core), loaded when used
 #   lib/moruvex2/modules/moruvex2-plot.so       the pictures of moruvex2-cli (Qt
-#                                               Gui), loaded by its plot
+#                                               Gui), loaded by its plot and by
+#                                               archive trend -o
+#   lib/moruvex2/modules/moruvex2-recording-time.so  a recording's own time
+#                                               (libsndfile), for archive add
 #   share/applications/moruvex2.desktop         the desktop entry: the menu and the
 #                                               file manager's "Open with"
 #   share/metainfo/io.github.moruvex2.metainfo.xml  the software centres' entry
@@ -29,7 +32,7 @@ endif()
 install(TARGETS moruvex2-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where the programs look for them: lib/moruvex2/modules beside their bin/
 # (a folder of its own, which ldconfig has no business with).
-install(TARGETS moruvex2-listen moruvex2-output moruvex2-plot LIBRARY DESTINATION lib/moruvex2/modules)
+install(TARGETS moruvex2-listen moruvex2-output moruvex2-plot moruvex2-recording-time LIBRARY DESTINATION lib/moruvex2/modules)
 
 set(MRV_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${MRV_PACKAGING_DIR}/moruvex2.desktop
@@ -77,7 +80,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/
 # The Debian package. Its run-time dependencies: the shared libraries the two
 # programs and their modules link (found by dpkg-shlibdeps: libc6,
 # libstdc++6, libgcc-s1, the Qt 6 Core, Gui, Widgets and PrintSupport
-# libraries, libsndfile1 and libliquid1; Debian's libqt6gui6 also carries the
+# libraries, libsndfile1, libliquid1 and libsqlite3-0 (the archive); Debian's libqt6gui6 also carries the
 # X11 platform plugin and libqt6printsupport6 the CUPS one), plus
 # what no linker records: the fixed-pitch Japanese face the windows and the
 # line graph pictures fall back to.

@@ -71,7 +71,7 @@ depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
 # The modules' libraries count as the programs' do: they are loaded later,
 # not less surely.
 for pkg in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
-           libsndfile1 libliquid1 fonts-ipafont-gothic qt6-translations-l10n; do
+           libsndfile1 libliquid1 libsqlite3-0 fonts-ipafont-gothic qt6-translations-l10n; do
   grep -Fxq "$pkg" <<<"$depends_names" || miss "dependency $pkg (Depends: $depends)"
 done
 
@@ -83,6 +83,7 @@ expected=(
   ./usr/lib/moruvex2/modules/moruvex2-listen.so
   ./usr/lib/moruvex2/modules/moruvex2-output.so
   ./usr/lib/moruvex2/modules/moruvex2-plot.so
+  ./usr/lib/moruvex2/modules/moruvex2-recording-time.so
   ./usr/share/applications/moruvex2.desktop
   ./usr/share/metainfo/io.github.moruvex2.metainfo.xml
   ./usr/share/man/man1/moruvex2.1.gz

@@ -14,13 +14,15 @@ set -euo pipefail
 # Qt 6, GoogleTest and Google Benchmark (the build configures the tests and
 # the benchmarks), the Japanese face of the windows and Qt's own texts in
 # Japanese (Debian 12 names Qt 6's translations qt6-translations-l10n), and
-# libsndfile and liquid-dsp for reading recordings.
+# libsndfile and liquid-dsp for reading recordings, SQLite for the archive of
+# passes.
 MRV_RUN_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic qt6-translations-l10n
   libsndfile1-dev libliquid-dev
+  libsqlite3-dev
 )
 # Only for ./check: the fuzz build (clang), the printed and on-screen tests
 # (pdftotext, Xvfb, xdotool, xprop, ImageMagick, python3), the package check (dpkg

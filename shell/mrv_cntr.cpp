@@ -106,6 +106,13 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   L = H->findChild<QAction*>(QStringLiteral("L"));
   Info = H->findChild<QAction*>(QStringLiteral("Info"));
   Ver = H->findChild<QAction*>(QStringLiteral("Ver"));
+  if (context_.showArchive) {
+    QMenu* archive = bar->addMenu(QStringLiteral("Archive"));
+    archive->setObjectName(QStringLiteral("A"));
+    QAction* open = archive->addAction(QStringLiteral("パスのアーカイブ..."));
+    open->setObjectName(QStringLiteral("ArchiveOpen"));
+    connect(open, &QAction::triggered, this, [this] { context_.showArchive(*this); });
+  }
   ui::SetMenuFace(bar);
 
   // The window takes its size with the menu bar in place.
@@ -116,7 +123,9 @@ MrvCntr::MrvCntr(ShellContext& context) : QMainWindow(nullptr), context_(context
   // The blanks to give up are counted from the width of one, then checked.
   const QFontMetrics metrics(bar->font());
   QString caption = ProductMenuCaption();
-  const int room = width() - metrics.horizontalAdvance(H->title()) - 6 * metrics.height();
+  int others = metrics.horizontalAdvance(H->title());
+  if (auto* archive = bar->findChild<QMenu*>(QStringLiteral("A"))) others += metrics.horizontalAdvance(archive->title()) + 2 * metrics.height();
+  const int room = width() - others - 6 * metrics.height();
   const int excess = metrics.horizontalAdvance(caption) - room;
   const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
   if (excess > 0 && blank > 0) {

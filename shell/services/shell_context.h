@@ -12,6 +12,8 @@
 #include "decode/telemetry_store.h"
 #include "shell/ui/ui_services.h"
 
+class QWidget;
+
 namespace mrv {
 
 class ShellContext final : public QObject {
@@ -29,6 +31,9 @@ class ShellContext final : public QObject {
   // "グラフ" of the results window: shows the bar graph window above it. While
   // it is empty, "グラフ" only beeps.
   std::function<void()> showGraph;
+  // The main window's "Archive" menu: shows the archive window. Set before
+  // the main window is made; while empty the main window has no such menu.
+  std::function<void(QWidget& parent)> showArchive;
 
   // The path of the results window's label TlmFile: the file chosen for
   // decoding, then the full path of every later "ＯＫ" of a file chooser that

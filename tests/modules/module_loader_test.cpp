@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "archive/recording_time.h"
 #include "audio/module/listen_module.h"
 #include "cli/output_module.h"
 #include "cli/plot_module.h"
@@ -30,6 +31,8 @@ TEST(ModuleLoader, TakesOnlyAModuleOfTheProgramsVersion) {
       {kBuilt + "/moruvex2-output.so", cli::kOutputModule, cli::kCanSaveSymbol, ""},
       {kBuilt + "/moruvex2-output.so", cli::kOutputModule, cli::kLinksSymbol, ""},
       {kBuilt + "/moruvex2-plot.so", cli::kPlotModule, cli::kPlotSymbol, ""},
+      {kBuilt + "/moruvex2-plot.so", cli::kPlotModule, cli::kTrendSymbol, ""},
+      {kBuilt + "/moruvex2-recording-time.so", archive::kRecordingTimeModule, archive::kRecordingTimeSymbol, ""},
       {MRV_UNVERSIONED_LISTEN_MODULE, kListenModule, kListenSymbol,
        "its entry points are of version 1, this program takes version 2"},
       {MRV_UNVERSIONED_LISTEN_MODULE, kListenModule, kListenFdSymbol,
