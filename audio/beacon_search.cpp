@@ -61,10 +61,10 @@ int HiHiDataOffset() { return static_cast<int>(HiHi().size()) + kWordGap; }
 
 // MRV_LISTEN_DEBUG set in the environment: the speed and every frame looked
 // at (where, how well it agrees, what it reads) on standard error.
-// Spectra of the keying edges the look-ahead holds.
-int LookaheadSpectra(double rate) {
+// Periodograms of the keying edges the look-ahead holds.
+int LookaheadPeriodograms(double rate) {
   const KeyingSpeed probe(rate, 1);
-  return std::max(1, static_cast<int>(std::ceil((Tuned().lookaheadSec - probe.SpectrumSec()) / probe.SpectrumStepSec())) + 1);
+  return std::max(1, static_cast<int>(std::ceil((Tuned().lookaheadSec - probe.PeriodogramSec()) / probe.PeriodogramStepSec())) + 1);
 }
 
 bool Debug() {
@@ -89,7 +89,7 @@ struct FrameSlots {
 }  // namespace
 
 BeaconSearch::BeaconSearch(double rate)
-    : rate_(rate), residual_(rate), speed_(rate, LookaheadSpectra(rate)) {}
+    : rate_(rate), residual_(rate), speed_(rate, LookaheadPeriodograms(rate)) {}
 
 double BeaconSearch::Wpm() const { return dit_ > 0 ? 1.2 * rate_ / dit_ : 0; }
 
@@ -116,8 +116,8 @@ void BeaconSearch::Append(const Complex* z, std::size_t n) {
     unheard_.push_back(unheard_[i] + (j < marks && pendingHeard_[j] == 0 ? 1 : 0));
   }
   pendingHeard_.erase(pendingHeard_.begin(), pendingHeard_.begin() + static_cast<std::ptrdiff_t>(marks));
-  if (speed_.Spectra() != spectraSeen_) {
-    spectraSeen_ = speed_.Spectra();
+  if (speed_.Periodograms() != spectraSeen_) {
+    spectraSeen_ = speed_.Periodograms();
     FollowSpeed(false);
   }
   if (dit_ > 0) Scan(false);
@@ -153,7 +153,7 @@ bool BeaconSearch::FollowSpeed(bool final) {
     return dit_ > 0;
   }
   const double since = std::max({lastEnd_, static_cast<double>(base_), 0.0});
-  const double d = speed_.DitSince(since, final ? 1 : t.followSpectra);
+  const double d = speed_.DitSince(since, final ? 1 : t.followPeriodograms);
   if (d <= 0 || std::abs(d / dit_ - 1) < t.speedChange) return false;
   if (Debug()) std::fprintf(stderr, "speed: dit %.3f -> %.3f samples from %.2f s\n", dit_, d, since / rate_);
   dit_ = d;

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxBlockSamples = 1 << 20;  // frames x channels held for
 // The short spectra: about 32 ms, so that the key-up gaps of 3 dits hold
 // whole ones up to 30 WPM and the tone (a few Hz wide) falls in a bin of
 // about 30 Hz, where it stands 20 dB higher over the noise than in 3 kHz.
-constexpr double kSpectrumSec = 0.032;
+constexpr double kPeriodogramSec = 0.032;
 // A bin's level is the power of its quietest quarter of spectra there, put
 // back to the mean by what that quarter gives for noise alone: a steady tone
 // keeps it high, the keying much less.
@@ -33,7 +33,7 @@ constexpr double kBandLowHz = 200, kBandHighHz = 3000;
 // all they need, and a recording of 48 kHz costs a sixth of the transforms.
 constexpr double kMeasureHz = 8000;
 constexpr double kDecimatorStopDb = 25;
-constexpr std::size_t kMinSpectra = 16;    // a shorter block (the recording's last) keeps the weights it has
+constexpr std::size_t kMinPeriodograms = 16;    // a shorter block (the recording's last) keeps the weights it has
 // What a bin's keyed power keeps of itself from block to block: a memory of
 // about five blocks (10 s), within which the tone drifts less than a bin.
 constexpr double kKeep = 0.8;
@@ -128,7 +128,7 @@ ChannelMix::ChannelMix(int channels, double rate)
     }
   }
   rate /= static_cast<double>(factor_);
-  const std::size_t size = std::size_t{1} << static_cast<int>(std::lround(std::log2(kSpectrumSec * rate)));
+  const std::size_t size = std::size_t{1} << static_cast<int>(std::lround(std::log2(kPeriodogramSec * rate)));
   fft_ = std::make_unique<ForwardFft>(size);
   window_.resize(size);
   for (std::size_t i = 0; i < size; ++i) {
@@ -145,7 +145,7 @@ bool ChannelMix::Measure(const float* interleaved, std::size_t frames, std::vect
   const std::size_t c = static_cast<std::size_t>(channels_), size = fft_->Size();
   const std::size_t samples = frames / factor_;  // of each channel at the lower rate
   const std::size_t bins = binHigh_ - binLow_, spectra = samples / size;
-  if (spectra < kMinSpectra) return false;
+  if (spectra < kMinPeriodograms) return false;
   memory_.resize(bins * c * c, 0.0);
   memoryNoise_.resize(bins * c, 0.0);
   decimated_.assign(samples * c, 0.0f);

@@ -107,7 +107,7 @@ struct ToneBlock {
 // less the mean of the log power. Two spectra share one complex FFT.
 class KeyingMeter {
  public:
-  // Spectra of windowSec, one every hopSec (at least back to back).
+  // Periodograms of windowSec, one every hopSec (at least back to back).
   KeyingMeter(double rate, double lowHz, double highHz, double windowSec, double hopSec);
   // Measures the n samples of one stretch.
   void Measure(const float* x, std::size_t n);

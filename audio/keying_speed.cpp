@@ -17,13 +17,13 @@ constexpr std::size_t kSegment = 1 << 15;  // samples of one spectrum (about a m
 KeyingSpeed::KeyingSpeed(double rate, int keep)
     : rate_(rate), keep_(static_cast<std::size_t>(std::max(1, keep))), fft_(kSegment) {}
 
-double KeyingSpeed::SpectrumStepSec() const { return static_cast<double>(kSegment / 2) / rate_; }
-double KeyingSpeed::SpectrumSec() const { return static_cast<double>(kSegment) / rate_; }
+double KeyingSpeed::PeriodogramStepSec() const { return static_cast<double>(kSegment / 2) / rate_; }
+double KeyingSpeed::PeriodogramSec() const { return static_cast<double>(kSegment) / rate_; }
 
 void KeyingSpeed::Push(const Complex* z, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) envelope_.push_back(std::norm(z[i]));
   while (envelope_.size() >= kSegment) {
-    TakeSpectrum();
+    TakePeriodogram();
     envelope_.erase(envelope_.begin(), envelope_.begin() + static_cast<std::ptrdiff_t>(kSegment / 2));
   }
 }
@@ -31,7 +31,7 @@ void KeyingSpeed::Push(const Complex* z, std::size_t n) {
 void KeyingSpeed::Finish() {
   if (taken_ == 0 && envelope_.size() > static_cast<std::size_t>(10 * rate_)) {
     envelope_.resize(kSegment, 0);
-    TakeSpectrum();
+    TakePeriodogram();
   }
 }
 
@@ -41,7 +41,7 @@ void KeyingSpeed::Finish() {
 // slots, so within a frame every mark begins an even number of slots after
 // the first: the edges alternate in sign on the slot grid and give a line at
 // half the dit rate.
-void KeyingSpeed::TakeSpectrum() {
+void KeyingSpeed::TakePeriodogram() {
   const std::size_t n = kSegment;
   const std::size_t smooth = std::max<std::size_t>(1, static_cast<std::size_t>(0.008 * rate_));
   std::vector<double> s(n + 1, 0);

@@ -1,6 +1,6 @@
 // The keying speed, followed over the recording: machine keying puts every
 // edge on one grid of dit slots, so the spectrum of the keying edges has
-// lines at half the dit rate and its harmonics. Spectra are taken over
+// lines at half the dit rate and its harmonics. Periodograms are taken over
 // stretches of about a minute (half overlapping) and the last ones kept: the
 // speed of a stretch of the recording is the line of their sum.
 #pragma once
@@ -23,9 +23,9 @@ class KeyingSpeed {
   // The recording has ended: one that gave no spectrum yet (shorter than a
   // stretch, longer than 10 s) gives one of what it has.
   void Finish();
-  int Spectra() const { return taken_; }  // spectra taken so far
-  double SpectrumStepSec() const;         // seconds between two spectra
-  double SpectrumSec() const;             // seconds one spectrum covers
+  int Periodograms() const { return taken_; }  // spectra taken so far
+  double PeriodogramStepSec() const;         // seconds between two spectra
+  double PeriodogramSec() const;             // seconds one spectrum covers
   // Samples per dit from the sum of the kept spectra that begin at sample
   // `from` or later (samples counted from the first pushed); 0 when there are
   // fewer than `least` of them or no line stands out clearly (noise, a
@@ -33,7 +33,7 @@ class KeyingSpeed {
   double DitSince(double from, int least = 1) const;
 
  private:
-  void TakeSpectrum();
+  void TakePeriodogram();
 
   double rate_;
   std::size_t keep_;

@@ -32,7 +32,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"charSlack", nullptr, &s.charSlack},     {"wordSlack", nullptr, &s.wordSlack},
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},
       {"levelSec", &s.levelSec, nullptr},       {"maxSlotSnr", &s.maxSlotSnr, nullptr},
-      {"followSpectra", nullptr, &s.followSpectra}, {"speedChange", &s.speedChange, nullptr},
+      {"followPeriodograms", nullptr, &s.followPeriodograms}, {"speedChange", &s.speedChange, nullptr},
   };
   for (const Field& f : fields) {
     if (f.name != name) continue;

@@ -16,7 +16,7 @@ struct ListenSettings {
   double lineAlone = 16;      // a line this clear needs no harmonic beside it (at -12 dB the harmonics sink first)
   double lineShare = 0.08;    // and has at least this share of the strongest line (the lowest harmonic is weak)
   double lookaheadSec = 600;  // baseband gathered before the speed is fixed (ten minutes: a slow pass's frames)
-  int followSpectra = 4;      // spectra (about 3 minutes) since the last frame that may show another speed
+  int followPeriodograms = 4;      // spectra (about 3 minutes) since the last frame that may show another speed
   double speedChange = 0.015; // a speed this much off the scan's is another (a pass creeps 3 % over 10 minutes)
 
   // Where frames are looked for.
