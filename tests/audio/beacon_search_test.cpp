@@ -91,6 +91,8 @@ struct PassesCase {
 
 class Passes : public testing::TestWithParam<PassesCase> {};
 
+void PrintTo(const PassesCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(Passes, GiveExactlyTheirFrames) {
   const PassesCase& c = GetParam();
   std::mt19937_64 rng(5);

@@ -108,6 +108,8 @@ struct QuietCase {
 
 class KeyedSilence : public testing::TestWithParam<QuietCase> {};
 
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(KeyedSilence, IsHeardWhereTheRecordingsOwnQuietIsZeros) {
   const QuietCase& c = GetParam();
   const double rate = 8000, step = 1.0 / 32768;

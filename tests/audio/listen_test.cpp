@@ -123,6 +123,8 @@ struct QuietCase {
 
 class DigitallyQuietRecording : public testing::TestWithParam<QuietCase> {};
 
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(DigitallyQuietRecording, HearsItsKeyUpAndGivesExactlyItsFrames) {
   const QuietCase& c = GetParam();
   test::TempDir dir;
@@ -157,6 +159,8 @@ struct StrongCase {
 };
 
 class StrongRecording : public testing::TestWithParam<StrongCase> {};
+
+void PrintTo(const StrongCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(StrongRecording, KeepsEveryFrameItReads) {
   const StrongCase& c = GetParam();
@@ -393,6 +397,8 @@ const ReceiverCase kReceiverCases[] = {
 };
 
 class ReceiverRecording : public testing::TestWithParam<ReceiverCase> {};
+
+void PrintTo(const ReceiverCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(ReceiverRecording, GivesExactlyItsFrames) {
   const ReceiverCase& c = GetParam();

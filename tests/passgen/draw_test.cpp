@@ -53,6 +53,8 @@ struct RangeCase {
 
 class PassgenDraw : public testing::TestWithParam<RangeCase> {};
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.family << " " << c.what; }
+
 TEST_P(PassgenDraw, ParametersStayInsideAndSpanTheirRange) {
   const RangeCase& c = GetParam();
   double seen[2] = {1e300, -1e300};

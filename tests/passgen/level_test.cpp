@@ -50,6 +50,8 @@ struct SnrCase {
 
 class PassgenSnr : public testing::TestWithParam<SnrCase> {};
 
+void PrintTo(const SnrCase& c, std::ostream* os) { *os << c.rate << " Hz, " << c.snrDb << " dB"; }
+
 // The tone's power A^2/2 over the noise power in 3 kHz, sigma^2 * 3000 / (rate / 2),
 // measured on the samples: noise between key-downs, tone inside them.
 TEST_P(PassgenSnr, TheSamplesHoldTheStatedSnr) {
