@@ -222,11 +222,13 @@ int Archive::SchemaVersion() {
 
 AddOutcome Archive::Add(const Pass& pass) {
   if (pass.frames.empty()) throw std::invalid_argument("a pass without frames");
+  // The hash is the frames' own: the same frames are the same pass, whoever adds them.
+  const std::string hash = ContentHash(pass.frames);
   return Guard(sqlite3_db_filename(db_->handle(), "main"), [&] {
     Transaction transaction(*db_);
     {
       Statement existing(db_->handle(), "SELECT id FROM passes WHERE content_hash = ?1");
-      existing.Bind(1, pass.contentHash);
+      existing.Bind(1, hash);
       if (existing.Step()) return AddOutcome{existing.Int(0), false};
     }
     Statement insert(db_->handle(),
@@ -235,7 +237,7 @@ AddOutcome Archive::Add(const Pass& pass) {
                      " wpm, snr_db, note)"
                      " VALUES (?1, ?2, ?3, ?4, ?5, strftime('%s', 'now'), ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     insert.Bind(1, pass.time.utcSeconds).Bind(2, pass.time.origin).Bind(3, pass.sourceName);
-    insert.Bind(4, std::string_view(KindText(pass.kind))).Bind(5, pass.contentHash);
+    insert.Bind(4, std::string_view(KindText(pass.kind))).Bind(5, hash);
     insert.Bind(6, static_cast<std::int64_t>(pass.frames.size()));
     insert.Bind(7, static_cast<std::int64_t>(BadGroupCount(pass.frames)));
     if (pass.listening) {

@@ -47,7 +47,7 @@ struct Pass {
   PassTime time;
   std::string sourceName;  // the file's name as it was added
   SourceKind kind = SourceKind::Typed;
-  std::string contentHash;  // of the frames received (hex SHA-256)
+  std::string contentHash;  // of the frames received (hex SHA-256); Add computes it from the frames
   std::optional<ListenFigures> listening;
   std::string note;
   int frameCount = 0;

@@ -42,7 +42,6 @@ Pass TypedPass(const std::string& text, std::int64_t time) {
   pass.frames = FramesOfText(text);
   pass.time = PassTime{time, "benchmark"};
   pass.sourceName = "pass.txt";
-  pass.contentHash = ContentHash(pass.frames);
   return pass;
 }
 
@@ -99,7 +98,6 @@ class FullArchive {
       }
       pass.time = PassTime{1'000'000'000 + static_cast<std::int64_t>(p) * 9000, "benchmark"};
       pass.sourceName = "pass.txt";
-      pass.contentHash = ContentHash(pass.frames);
       archive_->Add(pass);
     }
   }

@@ -89,7 +89,6 @@ std::optional<archive::Pass> ReadPassFile(const std::string& path, const std::op
     }
   }
   pass.time = TimeOfFile(path, recording, time, err);
-  pass.contentHash = archive::ContentHash(pass.frames);
   pass.badGroupCount = archive::BadGroupCount(pass.frames);
   pass.frameCount = static_cast<int>(pass.frames.size());
   return pass;

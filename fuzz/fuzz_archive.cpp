@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!decoded.accepted || static_cast<int>(pass.frames.size()) != decoded.frames) std::abort();
   pass.time = PassTime{1'700'000'000, "fuzz"};
   pass.sourceName = "fuzz.txt";
-  pass.contentHash = ContentHash(pass.frames);
 
   Archive& archive = FuzzArchive();
   const AddOutcome added = archive.Add(pass);

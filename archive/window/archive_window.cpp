@@ -119,7 +119,6 @@ int ArchiveWindow::AddFiles(const QStringList& paths) {
     const std::string fileName = std::filesystem::path(name).filename().string();
     pass.time = TimeFromFileName(fileName).value_or(ModificationTime(name).value_or(PassTime{0, "unknown"}));
     pass.sourceName = name;
-    pass.contentHash = ContentHash(pass.frames);
     try {
       if (archive_->Add(pass).added) ++added;
     } catch (const ArchiveError& e) {

@@ -26,7 +26,6 @@ Pass PassOf(const std::string& text, std::int64_t time) {
   pass.frames = FramesOfText(text);
   pass.time = PassTime{time, "set by the test"};
   pass.sourceName = "t.txt";
-  pass.contentHash = ContentHash(pass.frames);
   return pass;
 }
 
