@@ -41,7 +41,14 @@ struct ListenSettings {
   int nearSlots = 4;         // a group moves this far at most when the grid is refined (±0.5 slot and ±0.4 % of ~700)
   double groupSure = 0.9;    // group posterior from which its value is written as decided (tuning set, b2b and plain at -6 to -12 dB: 0.5, 0.7, 0.9, 0.95 tried; fewest confidently wrong without doubling the flagged)
   double charSure = 0.9;     // else each character needs this posterior on its own (chosen with groupSure)
-  double levelSec = 5;       // the key-down level is averaged this far either way (fading is slower: 10 s and more)
+  // The key-down level is averaged this far either way. Fading holds short
+  // deep dips too (10-20 dB for 0.3-1.5 s): a level averaged over 5 s stood
+  // far above key-down slots in a dip, which then read as key-up, dahs as
+  // dits, and a group was inserted or dropped, confidently. Second
+  // generator, plain, tuning seeds 1000-1019, wrong groups at +10/0/-6/-10 dB:
+  // 5 s 4.95/4.54/5.19/9.43 %, 1 s 0.90/0.62/1.11/5.27 % (with fadeShare);
+  // 0.5 s and 2 s a little worse.
+  double levelSec = 1;
   // Key-down energy of a slot over the noise, at most: a slot the frame
   // explains wrongly (an edge, jitter, a fade deeper than the level follows)
   // costs about this many nats, where "no frame" by a coin's toss pays log 2
@@ -50,6 +57,13 @@ struct ListenSettings {
   // +10 dB and 16 at 0 dB; at 60, 18 and 18 (30 and 120 tried; 30 adds
   // confidently wrong groups with non-ideal keying).
   double maxSlotSnr = 60;
+
+  // A key-down element may lie in a short deep dip of the fading (10-20 dB
+  // for 0.3-1.5 s, one every 20-120 s) that the level does not follow: this
+  // share of the key-down slots is allowed 5-20 dB below the level (about
+  // the share of a pass in such dips). Tuning seeds 1000-1019, plain, levels
+  // over 5 s: 4.95 -> 1.28 % wrong groups at +10 dB, 5.19 -> 1.63 % at -6.
+  double fadeShare = 0.01;
 };
 
 const ListenSettings& Tuned();
