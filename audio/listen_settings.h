@@ -24,7 +24,12 @@ struct ListenSettings {
   double detectNext = 0.3;       // the same just after a frame, where the next one is due (a fade must not hide it)
   int expectSlots = 60;          // how far after a frame's end the next one is due
   double nextFrame = 0.4;        // mean log-odds of a "HI HI" that ends the frame before it
-  double nextContrast = 0.6;     // or its correlation with the pattern
+  // Or its correlation with the pattern. At 0.6 the last groups of the last
+  // frame of a recording (nothing after it) passed for a next "HI HI": the
+  // frame was squeezed before them and a group inserted in a fade to fill
+  // 23, confidently (plain, +10 dB, tuning seeds 1000-1019: 0.49 -> 0 %
+  // confidently wrong groups at 0.8; a true "HI HI" correlates 0.9 and more).
+  double nextContrast = 0.8;
   double closeHiHi = 0.2;        // a start one "HI " away is decoded as well when it correlates this close to the best
   double betterHiHi = 0.1;       // a "HI HI" inside a frame that correlates this much better is decoded as well
 
@@ -39,8 +44,17 @@ struct ListenSettings {
   int charSlack = 1;         // quarter dits a gap between characters may be off (tuning set, jitter 5 % at 0 dB: 0/1 -> 1/2 with wordSlack: 28 -> 34 of 36 frames; 40 % slower)
   int wordSlack = 2;         // and one between groups (creep 3 % at -6 dB: 33 -> 36 of 36 frames)
   int nearSlots = 4;         // a group moves this far at most when the grid is refined (±0.5 slot and ±0.4 % of ~700)
-  double groupSure = 0.9;    // group posterior from which its value is written as decided (tuning set, b2b and plain at -6 to -12 dB: 0.5, 0.7, 0.9, 0.95 tried; fewest confidently wrong without doubling the flagged)
-  double charSure = 0.9;     // else each character needs this posterior on its own (chosen with groupSure)
+  // Group posterior from which its value is written as decided. Second
+  // generator, plain, tuning seeds 1000-1019 (3680 groups a point), wrong
+  // groups written confidently / written with "?" at +10, 0, -6, -10 dB:
+  //   0.9   0.00/0.41  0.03/0.60  0.08/1.03  0.52/4.75 %
+  //   0.95  0.00/0.54  0.03/0.65  0.03/1.27  0.24/6.36 %
+  //   0.97  0.00/0.57  0.00/0.73  0.03/1.41  0.08/7.50 %
+  //   0.99  0.46/0.74  0.00/0.87  0.03/1.82  0.03/10.08 % (before the next
+  //         frame's bound was made stricter, which took +10 dB's 0.46 away)
+  // 0.97 is the loosest that keeps confidently wrong groups within 0.1 %.
+  double groupSure = 0.97;
+  double charSure = 0.97;    // else each character needs this posterior on its own (chosen with groupSure)
   // The key-down level is averaged this far either way. Fading holds short
   // deep dips too (10-20 dB for 0.3-1.5 s): a level averaged over 5 s stood
   // far above key-down slots in a dip, which then read as key-up, dahs as
