@@ -316,6 +316,19 @@ void BeaconSearch::Scan(bool final) {
       if (other.frame.score <= chosen.frame.score) break;
       chosen = std::move(other);
     }
+    // Frames may follow each other a word space apart: the start straight
+    // after the last frame kept is a candidate of its own, whatever its
+    // "HI HI" correlates (it may lie in a fade, and the look then begins
+    // groups into the frame and lays "HI HI" on its data).
+    if (adjacentAt_ >= 0) {
+      const double at = adjacentAt_;
+      adjacentAt_ = -1;
+      if (best > at + dit_ && at <= reachEnd) {
+        if (Debug()) std::fprintf(stderr, "look straight after the last frame at %.2f s\n", at / rate_);
+        Candidate other = DecodeAt(at);
+        if (other.frame.score > chosen.frame.score) chosen = std::move(other);
+      }
+    }
     const bool found = chosen.frame.score >= Tuned().frameBar;
     double frameEnd = 0;
     if (found) {
@@ -330,6 +343,7 @@ void BeaconSearch::Scan(bool final) {
     if (found) {
       scanPos_ = frameEnd + 2 * dit_;
       expectUntil_ = frameEnd + Tuned().expectSlots * dit_;
+      adjacentAt_ = frameEnd + kWordGap * dit_;
     } else {
       scanPos_ = best + dit_;
     }

@@ -78,6 +78,7 @@ class BeaconSearch {
   double scanPos_ = 0;
   double expectUntil_ = -1;  // up to here the next frame is due (samples)
   double lastEnd_ = -1;      // where the last frame kept ends (samples)
+  double adjacentAt_ = -1;   // a word space after it: where a frame straight after it would begin, until looked at
   KeyingSpeed speed_;
   int spectraSeen_ = 0;
   double dit_ = 0;  // samples per dit slot, 0 while unknown

@@ -24,6 +24,7 @@ struct Pass {
   uint64_t seed = 1;
   double gapSec = 0;      // pause between frames (0: a word space, back to back)
   double dahDits = 3, jitter = 0, weightDits = 0, speedCreep = 0;
+  double laterHiHiGain = 1;  // amplitude of every frame's "HI HI" but the first (a fade on it)
 };
 
 struct Baseband {
@@ -57,6 +58,9 @@ void AddPass(Baseband& b, const Pass& pass, double leadSec, double snrDb, std::m
   std::vector<float> keyed(static_cast<std::size_t>(truth.samples), 0);
   for (const synth::KeyDown& k : truth.keyDowns) {
     for (int64_t i = std::max<int64_t>(0, k.begin); i < std::min(truth.samples, k.end); ++i) keyed[i] = 1;
+  }
+  for (std::size_t f = 1; f < truth.frames.size(); ++f) {
+    for (int64_t i = truth.frames[f].lineBegin; i < truth.frames[f].dataBegin; ++i) keyed[i] *= static_cast<float>(pass.laterHiHiGain);
   }
   const Complex tone = std::polar(1.0f, 0.7f);
   for (float on : keyed) b.z.push_back(on * tone + Complex(noise(rng), noise(rng)));
@@ -113,7 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A keyer that is not exact: key-down 15 % of a dit longer.
         PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0},
         // Frames with a pause of their own each, from a word space to seconds.
-        PassesCase{"PausesOfAnyLength", {{22, 2, 15, 0}, {22, 2, 16, 0.4}, {22, 2, 17, 9}}, -3}),
+        PassesCase{"PausesOfAnyLength", {{22, 2, 15, 0}, {22, 2, 16, 0.4}, {22, 2, 17, 9}}, -3},
+        // Just after a frame the next one is due: its "HI HI", half a second
+        // on and faded 18 dB below its data, correlates too weakly for a look
+        // anywhere else, but is still looked at there (else the look begins
+        // in its data and lays "HI HI" on groups).
+        PassesCase{"NextHiHiInAFadeAtMinus4Db", {{24, 2, 3, 0.5, 3, 0, 0, 0, 0.12}}, -4},
+        PassesCase{"NextHiHiInAFadeAtMinus5Db", {{24, 2, 3, 0.5, 3, 0, 0, 0, 0.12}}, -5}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
 
 // Samples not heard (digital silence where the receiver's audio was lost)
