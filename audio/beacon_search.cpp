@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "audio/frame_dp.h"
+#include "audio/frame_placement.h"
 #include "audio/group_decision.h"
 #include "audio/listen_settings.h"
 #include "audio/morse.h"
@@ -282,13 +283,21 @@ void BeaconSearch::Scan(bool final) {
       }
     }
     if (Debug()) std::fprintf(stderr, "candidate at %.2f s (scan from %.2f s), contrast %.3f\n", best / rate_, scanPos_ / rate_, contrast);
-    Candidate chosen = DecodeAt(best);
+    // Every start decoded in this look is a candidate; frame placement keeps
+    // the ones that do not overlap and explain the most.
+    std::vector<Candidate> looked;
+    looked.push_back(DecodeAt(best));
+    // The candidate that explains the most so far.
+    const auto strongest = [&]() -> const Candidate& {
+      return *std::max_element(looked.begin(), looked.end(),
+                               [](const Candidate& a, const Candidate& b) { return a.frame.score < b.frame.score; });
+    };
     // A start is looked at only where the frame from it can be decided.
     const double reachEnd = end - (final ? HiHi().size() + kGuardSlots : frameSlots) * dit_;
     // "HI HI" overlaps its own copy one "HI " (20 slots) away: a frame whose
     // first "HI" lies in a fade correlates about as well one "HI " late, and
-    // noise before a frame can make the look start one "HI " early. Of the
-    // three starts, the frame that explains its extent best is kept.
+    // noise before a frame can make the look start one "HI " early. The
+    // starts one "HI " either way are candidates as well.
     for (const double shift : {-kHiSlots * dit_, kHiSlots * dit_}) {
       const double from = std::max({best + shift - 0.5 * dit_, static_cast<double>(base_) + kGuardSlots * dit_,
                                     lastEnd_ + kGuardSlots * dit_});
@@ -297,24 +306,22 @@ void BeaconSearch::Scan(bool final) {
       const double at = StrongestHiHi(from, best + shift + 0.5 * dit_, reachEnd, step, atContrast);
       if (at < 0) continue;
       if (Debug()) std::fprintf(stderr, "look one \"HI \" away at %.2f s, contrast %.3f\n", at / rate_, atContrast);
-      Candidate other = DecodeAt(at);
-      if (other.frame.score > chosen.frame.score) chosen = std::move(other);
+      looked.push_back(DecodeAt(at));
     }
     // A start that explains the frame's data but lays its "HI HI" on the
     // noise before it (a look begun in a noisy lead ends within reach of the
     // first correlation that passes) stands against the frame's own "HI HI"
-    // later within its extent, which correlates better: the two frames
-    // overlap, the one that explains what was heard better is kept.
-    for (int hop = 0; hop < 3 && chosen.frame.score >= Tuned().frameBar; ++hop) {
-      const double from = chosen.frame.startSec * rate_;
-      const double to = chosen.frame.endSec * rate_ - HiHi().size() * dit_;
+    // later within its extent, which correlates better.
+    for (int hop = 0; hop < 3 && strongest().frame.score >= Tuned().frameBar; ++hop) {
+      const double was = strongest().frame.score;
+      const double from = strongest().frame.startSec * rate_;
+      const double to = strongest().frame.endSec * rate_ - HiHi().size() * dit_;
       double atContrast = Detection(from) + Tuned().betterHiHi;
       const double at = StrongestHiHi(from + 2 * dit_, to, reachEnd, step, atContrast);
       if (at < 0) break;
       if (Debug()) std::fprintf(stderr, "a better \"HI HI\" inside at %.2f s, contrast %.3f\n", at / rate_, atContrast);
-      Candidate other = DecodeAt(at);
-      if (other.frame.score <= chosen.frame.score) break;
-      chosen = std::move(other);
+      looked.push_back(DecodeAt(at));
+      if (looked.back().frame.score <= was) break;
     }
     // Frames may follow each other a word space apart: the start straight
     // after the last frame kept is a candidate of its own, whatever its
@@ -325,25 +332,25 @@ void BeaconSearch::Scan(bool final) {
       adjacentAt_ = -1;
       if (best > at + dit_ && at <= reachEnd) {
         if (Debug()) std::fprintf(stderr, "look straight after the last frame at %.2f s\n", at / rate_);
-        Candidate other = DecodeAt(at);
-        if (other.frame.score > chosen.frame.score) chosen = std::move(other);
+        looked.push_back(DecodeAt(at));
       }
     }
-    const bool found = chosen.frame.score >= Tuned().frameBar;
-    double frameEnd = 0;
-    if (found) {
-      frameEnd = chosen.frame.endSec * rate_;
-      lastEnd_ = frameEnd;
+    std::vector<FrameCandidate> extents;
+    for (const Candidate& c : looked) extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_, c.frame.score});
+    const std::vector<std::size_t> kept = PlaceFrames(extents, Tuned().frameBar);
+    for (const std::size_t k : kept) {
+      const Candidate& chosen = looked[k];
+      lastEnd_ = chosen.frame.endSec * rate_;
       frames_.push_back(chosen.frame);
       if (Debug()) std::fprintf(stderr, "kept %.2f-%.2f s\n", chosen.frame.startSec, chosen.frame.endSec);
       // The speed creeps over a pass: each frame's own dit, refined on it,
       // moves the scan's halfway.
       dit_ = 0.5 * (dit_ + chosen.dit);
     }
-    if (found) {
-      scanPos_ = frameEnd + 2 * dit_;
-      expectUntil_ = frameEnd + Tuned().expectSlots * dit_;
-      adjacentAt_ = frameEnd + kWordGap * dit_;
+    if (!kept.empty()) {
+      scanPos_ = lastEnd_ + 2 * dit_;
+      expectUntil_ = lastEnd_ + Tuned().expectSlots * dit_;
+      adjacentAt_ = lastEnd_ + kWordGap * dit_;
     } else {
       scanPos_ = best + dit_;
     }
