@@ -234,7 +234,10 @@ void BeaconSearch::Scan(bool final) {
   const double frameSlots = HiHiDataOffset() + kGroups * kMaxGroupSlots + 2 * kGuardSlots;
   const double step = std::max(1.0, dit_ / 8);
   const double end = static_cast<double>(End());
-  scanPos_ = std::max(scanPos_, static_cast<double>(base_) + kGuardSlots * dit_);
+  // A frame's leading word space lies in what is kept, or before the
+  // recording's first sample (a recording may begin just before "HI HI").
+  const double earliest = base_ > 0 ? static_cast<double>(base_) + kGuardSlots * dit_ : 0.0;
+  scanPos_ = std::max(scanPos_, earliest);
   while (true) {
     const double need = final ? scanPos_ + (HiHi().size() + kGuardSlots) * dit_ : scanPos_ + frameSlots * dit_;
     if (need > end) break;
@@ -275,7 +278,7 @@ void BeaconSearch::Scan(bool final) {
     // noise before a frame can make the look start one "HI " early. The
     // starts one "HI " either way are candidates as well.
     for (const double shift : {-kHiSlots * dit_, kHiSlots * dit_}) {
-      const double from = std::max({best + shift - 0.5 * dit_, static_cast<double>(base_) + kGuardSlots * dit_,
+      const double from = std::max({best + shift - 0.5 * dit_, earliest,
                                     lastEnd_ + kGuardSlots * dit_});
       // Only a start that correlates nearly as well is worth the decision.
       double atContrast = std::max(Tuned().detectNext, contrast - Tuned().closeHiHi);

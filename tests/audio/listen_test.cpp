@@ -300,6 +300,15 @@ const HardCase kHardCases[] = {
        p.gapSec = 0;
        return p;
      }},
+    // A recording that begins a third of a second (three dits) before its
+    // first "HI HI": the frame's leading word space lies partly before the
+    // first sample, and the frame is not taken one "HI " late.
+    {"FirstHiHiAtTheRecordingsStart", 2, {1, 2, 3},
+     [](uint64_t seed) {
+       BeaconParams p = Faded(12, 0, 4, seed);
+       p.leadSec = 0.3;
+       return p;
+     }},
     // Half a minute of noise before frames back to back: the first look may
     // begin in the noise, where a start one group early explains the data
     // and lays "HI HI" on the noise; the frame's own "HI HI" explains more.
