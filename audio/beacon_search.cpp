@@ -302,6 +302,31 @@ void BeaconSearch::Scan(bool final) {
       looked.push_back(DecodeAt(at));
       if (looked.back().frame.score <= was) break;
     }
+    // A start laid on what comes before a frame (noise, the pause) leaves
+    // the first groups undecided and the frame's own data shifted by as many:
+    // where the strongest candidate's first groups are undecided, the starts
+    // that make its first decided group (or the one before) the frame's
+    // first are candidates as well.
+    {
+      const Candidate& lead = strongest();
+      const std::string& line = lead.frame.line;  // "HI HI" and the groups, three characters each
+      const auto undecided = [&](int g) {
+        const std::size_t at = 6 + 3 * static_cast<std::size_t>(g);
+        return at + 1 < line.size() && (line[at] == '?' || line[at + 1] == '?');
+      };
+      int unsure = 0;
+      while (unsure < kGroups - 1 && undecided(unsure)) ++unsure;
+      const std::vector<double> starts = lead.groupStarts;
+      // (A frame undecided for more than half its groups is no frame to move.)
+      for (int k : {unsure, unsure - 1}) {
+        if (lead.frame.score < Tuned().frameBar || unsure > kGroups / 2) break;
+        if (k < 1 || static_cast<std::size_t>(k) >= starts.size()) continue;
+        const double at = starts[static_cast<std::size_t>(k)] - HiHiDataOffset() * dit_;
+        if (at > reachEnd) continue;
+        if (Debug()) std::fprintf(stderr, "look %d groups on at %.2f s\n", k, at / rate_);
+        looked.push_back(DecodeAt(at));
+      }
+    }
     // Frames may follow each other a word space apart: the start straight
     // after the last frame kept is a candidate of its own, whatever its
     // "HI HI" correlates (it may lie in a fade, and the look then begins
@@ -837,7 +862,9 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
                  line.c_str());
   }
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
-  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit};
+  std::vector<double> groupStarts;
+  for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts)};
 }
 
 }  // namespace mrv::audio

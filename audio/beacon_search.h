@@ -59,6 +59,7 @@ class BeaconSearch {
   struct Candidate {
     HeardFrame frame;  // its score decides whether it is kept
     double dit = 0;    // samples per slot, refined on the frame
+    std::vector<double> groupStarts;  // where each group most likely begins (samples)
   };
   Candidate DecodeAt(double start);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t
