@@ -73,6 +73,30 @@ bool Debug() {
   return on;
 }
 
+// Log-likelihood ratio, key-down against key-up, of a slot whose key-down
+// level is rho times the noise where the level follows the fading, but which
+// may lie in a short deep dip the level does not follow (10-20 dB for a
+// second or so, a few per cent of a pass): key-down either at rho or, with
+// the small prior Tuned().fadeShare, at a level 5, 10, 15 or 20 dB below it.
+// A faded element then costs about log(1 / fadeShare) where the level alone
+// would make it cost rho, so a frame read right through a dip is no longer
+// worse than one that drops the dip's elements and shifts the rest.
+// llrAt(g): the element's log-likelihood ratio at g times the level.
+template <class LlrAt>
+double Faded(const LlrAt& llrAt) {
+  const double share = Tuned().fadeShare;
+  const double full = llrAt(1.0);
+  if (share <= 0) return full;
+  constexpr double kBelow[] = {0.316227766, 0.1, 0.0316227766, 0.01};
+  double faded = kNegInf;
+  for (double g : kBelow) faded = AddLog(faded, llrAt(g));
+  return AddLog(full + std::log1p(-share), faded + std::log(share / 4));
+}
+
+double FadedLlr(double rho, double u) {
+  return Faded([&](double g) { return RicianLlr(rho * g, u); });
+}
+
 // What one frame's dit slots say: the slot sums and the model of the signal.
 struct FrameSlots {
   int first = -kGuardSlots;  // slot index of sums[0] relative to "HI HI"
@@ -661,23 +685,30 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
       const std::size_t k = std::min(f.rho.size() - 1, dataIndex + static_cast<std::size_t>(q / units));
       const double rho = f.rho[k];
       if (usable(a, a + l.dit)) {
-        dit[static_cast<std::size_t>(q)] = RicianLlr(rho, std::norm(SlotSum(a, a + l.dit)) / (l.dit * f.noise));
+        dit[static_cast<std::size_t>(q)] = FadedLlr(rho, std::norm(SlotSum(a, a + l.dit)) / (l.dit * f.noise));
       }
       if (!usable(a, a + dahLength)) continue;
       std::array<Complex, 3> parts;
-      double apart = 0;
+      std::array<double, 3> partU{};
       for (int i = 0; i < 3; ++i) {
         parts[static_cast<std::size_t>(i)] = SlotSum(a + i * third, a + (i + 1) * third);
-        apart += RicianLlr(rho * third / l.dit, std::norm(parts[static_cast<std::size_t>(i)]) / (third * f.noise));
+        partU[static_cast<std::size_t>(i)] = std::norm(parts[static_cast<std::size_t>(i)]) / (third * f.noise);
       }
-      double value = apart;
+      double sumU = -1;
       if (coherent && !f.turn.empty()) {
         const double t = f.turn[std::min(f.turn.size() - 1, k + 1)] * third / l.dit;
         const std::complex<double> sum = std::complex<double>(parts[0]) +
                                          std::complex<double>(parts[1]) * std::polar(1.0, -t) +
                                          std::complex<double>(parts[2]) * std::polar(1.0, -2 * t);
-        value = AddLog(apart, RicianLlr(rho * dahLength / l.dit, std::norm(sum) / (dahLength * f.noise))) - std::log(2.0);
+        sumU = std::norm(sum) / (dahLength * f.noise);
       }
+      // The whole dah at one level, in a dip or not.
+      const double value = Faded([&](double g) {
+        double apart = 0;
+        for (double pu : partU) apart += RicianLlr(g * rho * third / l.dit, pu);
+        if (sumU < 0) return apart;
+        return AddLog(apart, RicianLlr(g * rho * dahLength / l.dit, sumU)) - std::log(2.0);
+      });
       dah[static_cast<std::size_t>(q)] = value;
     }
     bound(dit, units);

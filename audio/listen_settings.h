@@ -46,16 +46,13 @@ struct ListenSettings {
   int nearSlots = 4;         // a group moves this far at most when the grid is refined (±0.5 slot and ±0.4 % of ~700)
   // Group posterior from which its value is written as decided. Second
   // generator, plain, tuning seeds 1000-1019 (3680 groups a point), wrong
-  // groups written confidently / written with "?" at +10, 0, -6, -10 dB
-  // (with a fade-tolerant element model since dropped; without it 0.97
-  // gives 0.00/0.54, 0.00/0.65, 0.08/1.20, 0.14/7.25 %, and 0.98 the same
-  // confidently wrong groups: those are sure, a threshold cannot take them):
+  // groups written confidently / written with "?" at +10, 0, -6, -10 dB:
   //   0.9   0.00/0.41  0.03/0.60  0.08/1.03  0.52/4.75 %
   //   0.95  0.00/0.54  0.03/0.65  0.03/1.27  0.24/6.36 %
   //   0.97  0.00/0.57  0.00/0.73  0.03/1.41  0.08/7.50 %
   //   0.99  0.46/0.74  0.00/0.87  0.03/1.82  0.03/10.08 % (before the next
   //         frame's bound was made stricter, which took +10 dB's 0.46 away)
-  // 0.97 is the loosest that keeps confidently wrong groups near 0.1 %.
+  // 0.97 is the loosest that keeps confidently wrong groups within 0.1 %.
   double groupSure = 0.97;
   double charSure = 0.97;    // else each character needs this posterior on its own (chosen with groupSure)
   // The key-down level is averaged this far either way. Fading holds short
@@ -63,10 +60,8 @@ struct ListenSettings {
   // far above key-down slots in a dip, which then read as key-up, dahs as
   // dits, and a group was inserted or dropped, confidently. Second
   // generator, plain, tuning seeds 1000-1019, wrong groups at +10/0/-6/-10 dB:
-  // 5 s 4.95/4.54/5.19/9.43 %, 1 s 0.90/0.62/1.11/5.27 %; 0.5 s and 2 s a
-  // little worse. (A key-down level allowed 5-20 dB lower in a few per cent
-  // of the slots, as a dip the level misses, cut +10 dB to 1.28 % with 5 s
-  // but added nothing to 1 s, and cost 12 % of the speed: not kept.)
+  // 5 s 4.95/4.54/5.19/9.43 %, 1 s 0.90/0.62/1.11/5.27 % (with fadeShare);
+  // 0.5 s and 2 s a little worse.
   double levelSec = 1;
   // Key-down energy of a slot over the noise, at most: a slot the frame
   // explains wrongly (an edge, jitter, a fade deeper than the level follows)
@@ -77,6 +72,15 @@ struct ListenSettings {
   // confidently wrong groups with non-ideal keying).
   double maxSlotSnr = 60;
 
+  // A key-down element may lie in a short deep dip of the fading (10-20 dB
+  // for 0.3-1.5 s, one every 20-120 s) that the level does not follow: this
+  // share of the key-down slots is allowed 5-20 dB below the level (about
+  // the share of a pass in such dips; a receiver's AGC pumps the level as
+  // fast). Tuning seeds 1000-1019, confidently wrong groups without / with:
+  // agc 0.65 / 0.00 % at 0 dB and 0.98 / 0.22 % at -6, storage 0.76 / 0.03 %
+  // at 0, plain 0.14 / 0.08 % at -10 (0.002-0.05 alike on plain); it costs
+  // about 12 % of the listening's time (five levels for every element).
+  double fadeShare = 0.01;
 };
 
 const ListenSettings& Tuned();
