@@ -77,7 +77,7 @@ bool Debug() {
 // level is rho times the noise where the level follows the fading, but which
 // may lie in a short deep dip the level does not follow (10-20 dB for a
 // second or so, a few per cent of a pass): key-down either at rho or, with
-// the small prior Tuned().fadeShare, at a level 5, 10, 15 or 20 dB below it.
+// the small prior Tuned().fadeShare, at a level 10 or 20 dB below it.
 // A faded element then costs about log(1 / fadeShare) where the level alone
 // would make it cost rho, so a frame read right through a dip is no longer
 // worse than one that drops the dip's elements and shifts the rest.
@@ -87,10 +87,10 @@ double Faded(const LlrAt& llrAt) {
   const double share = Tuned().fadeShare;
   const double full = llrAt(1.0);
   if (share <= 0) return full;
-  constexpr double kBelow[] = {0.316227766, 0.1, 0.0316227766, 0.01};
+  constexpr double kBelow[] = {0.1, 0.01};
   double faded = kNegInf;
   for (double g : kBelow) faded = AddLog(faded, llrAt(g));
-  return AddLog(full + std::log1p(-share), faded + std::log(share / 4));
+  return AddLog(full + std::log1p(-share), faded + std::log(share / std::size(kBelow)));
 }
 
 double FadedLlr(double rho, double u) {

@@ -74,12 +74,13 @@ struct ListenSettings {
 
   // A key-down element may lie in a short deep dip of the fading (10-20 dB
   // for 0.3-1.5 s, one every 20-120 s) that the level does not follow: this
-  // share of the key-down slots is allowed 5-20 dB below the level (about
+  // share of the key-down slots is allowed 10 or 20 dB below the level (about
   // the share of a pass in such dips; a receiver's AGC pumps the level as
   // fast). Tuning seeds 1000-1019, confidently wrong groups without / with:
-  // agc 0.65 / 0.00 % at 0 dB and 0.98 / 0.22 % at -6, storage 0.76 / 0.03 %
-  // at 0, plain 0.14 / 0.08 % at -10 (0.002-0.05 alike on plain); it costs
-  // about 12 % of the listening's time (five levels for every element).
+  // agc 0.65 / 0.08 % at 0 dB and 0.98 / 0.22 % at -6, storage 0.76 / 0.03 %
+  // at 0, plain 0.14 / 0.08 % at -10 (0.002-0.05 alike on plain). Levels 5,
+  // 10, 15 and 20 dB below gave agc 0.00 % at 0 dB but cost about 12 % of
+  // the listening's time; the two levels cost about half that.
   double fadeShare = 0.01;
 };
 
