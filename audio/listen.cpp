@@ -244,6 +244,7 @@ ListenResult ListenThrough(SoundSource& source, const std::string& name, const L
   double snr = 0;
   for (const TrackFrame& f : frames) {
     result.text += f.frame.line + "\r\n";
+    result.frameStartSec.push_back(f.frame.startSec);
     result.summary.undecided += f.frame.undecided;
     snr += f.frame.snrDb / static_cast<double>(frames.size());
   }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 
@@ -250,7 +251,8 @@ int Export(const Options& o, std::ostream& out, std::ostream& err) {
     for (const archive::Frame& frame : pass->frames) {
       const std::size_t end = rows.find("\r\n", start);
       if (end == std::string::npos) break;
-      const std::int64_t t = pass->time.utcSeconds + static_cast<std::int64_t>(frame.offsetSeconds.value_or(0));
+      // A recording's frame at the second its "HI HI" began; a typed file's at the pass's time.
+      const std::int64_t t = pass->time.utcSeconds + std::llround(frame.offsetSeconds.value_or(0));
       out << pass->id << ',' << archive::FormatUtc(t) << ',' << std::string_view(rows).substr(start, end + 2 - start);
       start = end + 2;
     }

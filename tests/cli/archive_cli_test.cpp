@@ -125,6 +125,10 @@ TEST_F(CliArchive, ARecordingIsListenedToAndKeptWithItsSummary) {
     return row.substr(at);
   };
   for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(after(exported[i], 3), after(csv[i], 1)) << i;
+  // Each frame at the time it began: the first a second into the recording
+  // (its lead), the next one a frame's length (some 55 s at 20 WPM) later.
+  EXPECT_EQ(exported[1].substr(0, 23), "1,2023-01-15 09:30:13Z,") << exported[1];
+  EXPECT_EQ(exported[2].substr(0, 19), "1,2023-01-15 09:31:") << exported[2];
 }
 
 TEST_F(CliArchive, WrongArgumentsAreUsageErrors) {
