@@ -39,7 +39,10 @@ std::optional<Pass> PassOfFile(const QString& path, const audio::ListenResult* h
   Pass pass;
   if (heard) {
     if (!heard->readable) {
-      problem = QStringLiteral("%1: 録音を最後まで読めませんでした（%2）").arg(path, Text(heard->error));
+      // The listening names the file before its reason.
+      std::string why = heard->error;
+      if (why.rfind(name + ": ", 0) == 0) why.erase(0, name.size() + 2);
+      problem = QStringLiteral("%1: 録音を最後まで読めませんでした（%2）").arg(path, Text(why));
       return std::nullopt;
     }
     pass = PassOfHeard(name, *heard);
@@ -86,16 +89,19 @@ ArchiveWindow::ArchiveWindow(ShellContext& context, const QString& archivePath, 
                          "すべてのファイル (*)"));
     };
   }
-  passes_ = new QTableWidget(0, 4, this);
+  passes_ = new QTableWidget(0, 5, this);
   passes_->setObjectName(QStringLiteral("passes"));
-  passes_->setHorizontalHeaderLabels(
-      {QStringLiteral("時刻 (UTC)"), QStringLiteral("フレーム"), QStringLiteral("未読グループ"), QStringLiteral("ソース")});
+  passes_->setHorizontalHeaderLabels({QStringLiteral("時刻 (UTC)"), QStringLiteral("フレーム"),
+                                      QStringLiteral("未読グループ"), QStringLiteral("種類"), QStringLiteral("ソース")});
   passes_->horizontalHeader()->setStretchLastSection(true);
   passes_->verticalHeader()->setVisible(false);
   passes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   passes_->setSelectionBehavior(QAbstractItemView::SelectRows);
   passes_->setSelectionMode(QAbstractItemView::SingleSelection);
   passes_->setContextMenuPolicy(Qt::CustomContextMenu);
+  // One line a pass: a long source name is cut in its middle, whole in its tip.
+  passes_->setWordWrap(false);
+  passes_->setTextElideMode(Qt::ElideMiddle);
   passes_->installEventFilter(this);
 
   item_ = new QComboBox(this);
@@ -144,7 +150,11 @@ ArchiveWindow::ArchiveWindow(ShellContext& context, const QString& archivePath, 
   connect(open_, &QPushButton::clicked, this, &ArchiveWindow::OpenCurrentPass);
   connect(passes_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenPass(row); });
   connect(passes_, &QWidget::customContextMenuRequested, this, &ArchiveWindow::ShowPassMenu);
-  connect(everyDecoded_, &QCheckBox::toggled, this, [this](bool on) { settings_.SetAddEveryDecoded(on); });
+  connect(everyDecoded_, &QCheckBox::toggled, this, [this](bool on) {
+    settings_.SetAddEveryDecoded(on);
+    status_->setText(on ? QStringLiteral("メインウィンドウで復号するファイルを、これからこのアーカイブに追加します")
+                        : QStringLiteral("復号したファイルはアーカイブに追加しません"));
+  });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   connect(whole, &QPushButton::clicked, trend_, &TrendWidget::ShowWhole);
   connect(item_, &QComboBox::currentIndexChanged, this, [this] { ShowTrend(); });
@@ -284,8 +294,9 @@ void ArchiveWindow::Refresh() {
       passes_->item(row, 0)->setData(Qt::UserRole, static_cast<qlonglong>(p.id));
       cell(1, QString::number(p.frameCount), Qt::AlignRight);
       cell(2, QString::number(p.badGroupCount), Qt::AlignRight);
-      cell(3, Text(p.sourceName), Qt::AlignLeft);
-      if (p.kind == SourceKind::Recording) passes_->item(row, 3)->setToolTip(QStringLiteral("録音"));
+      cell(3, p.kind == SourceKind::Recording ? QStringLiteral("録音") : QStringLiteral("テキスト"), Qt::AlignLeft);
+      cell(4, Text(p.sourceName), Qt::AlignLeft);
+      passes_->item(row, 4)->setToolTip(Text(p.sourceName));
     }
     passes_->resizeColumnsToContents();
     open_->setEnabled(!passes.empty());

@@ -110,6 +110,7 @@ TEST_F(ArchiveWindowTest, FilesAddedShowAsPassesAndTheirTrend) {
   ASSERT_EQ(passes->rowCount(), 3);
   EXPECT_EQ(passes->item(0, 0)->text(), "2023-01-15 09:30:12Z");  // oldest first
   EXPECT_EQ(passes->item(1, 1)->text(), "2");
+  EXPECT_EQ(passes->item(1, 3)->text(), "テキスト");
   EXPECT_NE(passes->item(0, 0)->toolTip().indexOf("SDR#"), -1);
   auto* status = window->findChild<QLabel*>("status");
   EXPECT_TRUE(status->text().startsWith("3 パスを追加しました")) << status->text().toStdString();
@@ -166,7 +167,8 @@ TEST_F(ArchiveWindowTest, RecordingsAreListenedToAndKeptWithTheTimeOfEachFrame) 
   const QStringList said = status->text().split('\n');
   ASSERT_EQ(said.size(), 4) << status->text().toStdString();
   EXPECT_EQ(said[0], "2 パスを追加しました");
-  EXPECT_TRUE(said[1].startsWith(Path("cut.wav") + ": 録音を最後まで読めませんでした")) << said[1].toStdString();
+  EXPECT_TRUE(said[1].startsWith(Path("cut.wav") + ": 録音を最後まで読めませんでした（Error in WAV file"))
+      << said[1].toStdString();
   EXPECT_EQ(said[2], quiet + ": 録音からビーコンのフレームを聞き取れませんでした。");
   EXPECT_TRUE(said[3].startsWith(Path("notes.txt") + ": ")) << said[3].toStdString();
   EXPECT_TRUE(window->isEnabled());
@@ -176,6 +178,8 @@ TEST_F(ArchiveWindowTest, RecordingsAreListenedToAndKeptWithTheTimeOfEachFrame) 
   const std::vector<Pass> passes = archive.List();
   ASSERT_EQ(passes.size(), 2u);
   const Pass& heard = passes[0].kind == SourceKind::Recording ? passes[0] : passes[1];
+  auto* table = window->findChild<QTableWidget*>("passes");
+  EXPECT_EQ(table->item(0, 3)->text(), "録音");  // the recording's 2023 before the typed file's time of today
   ASSERT_EQ(heard.kind, SourceKind::Recording);
   EXPECT_EQ(heard.time.utcSeconds, 1689508800);  // 2023-07-16 12:00:00Z, from the name
   ASSERT_TRUE(heard.listening);
@@ -302,11 +306,7 @@ TEST_F(ArchiveWindowTest, TheSwitchAddsEveryDecodedFileWhileItIsOn) {
     auto* every = window->findChild<QCheckBox*>("everyDecoded");
     EXPECT_FALSE(every->isChecked());
     every->click();
-    if (const char* shot = std::getenv("MRV_ARCHIVE_SWITCH_SHOT")) {
-      window->resize(820, 660);
-      QTest::qWait(100);
-      window->grab().save(QString::fromLocal8Bit(shot));
-    }
+    EXPECT_TRUE(window->findChild<QLabel*>("status")->text().startsWith("メインウィンドウで復号するファイルを"));
   }
   EXPECT_TRUE(Settings().AddEveryDecoded());
   EXPECT_TRUE(Window()->findChild<QCheckBox*>("everyDecoded")->isChecked());  // kept
@@ -323,6 +323,13 @@ TEST_F(ArchiveWindowTest, TheSwitchAddsEveryDecodedFileWhileItIsOn) {
     EXPECT_EQ(passes[1].kind, SourceKind::Recording);
     EXPECT_EQ(passes[1].sourceName, recording.toStdString());
     EXPECT_TRUE(archive.Get(passes[1].id)->frames[1].offsetSeconds);
+  }
+  if (const char* shot = std::getenv("MRV_ARCHIVE_SWITCH_SHOT")) {
+    auto window = Window();
+    window->findChild<QTableWidget*>("passes")->selectRow(1);
+    window->resize(820, 660);
+    QTest::qWait(100);
+    window->grab().save(QString::fromLocal8Bit(shot));
   }
   // Decoded again: still the same two passes, and nothing said.
   DecodedFromChooser(typed);
