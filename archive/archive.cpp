@@ -314,8 +314,10 @@ bool Archive::Remove(std::int64_t id) {
 
 void Archive::ForEachFrame(const TimeRange& range, const std::function<void(const FrameRow&)>& visit) {
   Guard(sqlite3_db_filename(db_->handle(), "main"), [&] {
-    // One read transaction for all: one moment of the archive while another
-    // program adds, and one lock of the file rather than one a pass.
+    // The passes in time order, then the frames of each by its key: as quick
+    // as one join, and the frames of a pass come in their order. One read
+    // transaction for all: one moment of the archive while another program
+    // adds, and one lock of the file rather than one a pass.
     ReadTransaction snapshot(*db_);
     struct PassAt {
       std::int64_t id, time;
@@ -327,48 +329,20 @@ void Archive::ForEachFrame(const TimeRange& range, const std::function<void(cons
       BindRange(select, 1, range);
       while (select.Step()) passes.push_back(PassAt{select.Int(0), select.Int(1)});
     }
-    if (passes.empty()) return 0;
-    // Passes are mostly added in the order they were received, so that the
-    // passes of a span of time are a span of numbers too: their frames are
-    // then read in one sweep of the frames' key, from the first to the last,
-    // rather than looked up pass by pass (10 000 look-ups were a third of a
-    // trend over years). Any other order is read pass by pass.
-    bool inOrder = true;
-    for (std::size_t i = 1; i < passes.size() && inOrder; ++i) inOrder = passes[i - 1].id < passes[i].id;
-    if (inOrder) {
-      Statement between(db_->handle(), "SELECT count(*) FROM passes WHERE id BETWEEN ?1 AND ?2");
-      between.Bind(1, passes.front().id).Bind(2, passes.back().id);
-      inOrder = between.Step() && between.Int(0) == static_cast<std::int64_t>(passes.size());
-    }
-    // The rows of `frames` (pass, number, bytes, groups not read), of the
-    // passes from `first` on in their order.
-    auto visitRows = [&](Statement& frames, std::size_t first, std::size_t end) {
-      std::size_t at = first;
-      while (frames.Step()) {
-        int size = 0;
-        const unsigned char* bytes = frames.Blob(2, size);
-        if (size != kFrameBytes) continue;  // the schema's check keeps these out
-        const std::int64_t passId = frames.Int(0);
-        while (at < end && passes[at].id < passId) ++at;
-        if (at == end || passes[at].id != passId) continue;  // a frame without its pass
-        visit(FrameRow{passId, passes[at].time, static_cast<int>(frames.Int(1)), bytes,
-                       static_cast<std::uint32_t>(frames.Int(3))});
-      }
-    };
-    if (inOrder) {
+    {
       Statement frames(db_->handle(),
-                       "SELECT pass_id, number, bytes, bad_groups FROM frames WHERE pass_id BETWEEN ?1 AND ?2"
-                       " ORDER BY pass_id, number");
-      frames.Bind(1, passes.front().id).Bind(2, passes.back().id);
-      visitRows(frames, 0, passes.size());
-      return 0;
-    }
-    Statement frames(db_->handle(),
-                     "SELECT pass_id, number, bytes, bad_groups FROM frames WHERE pass_id = ?1 ORDER BY number");
-    for (std::size_t i = 0; i < passes.size(); ++i) {
-      frames.Bind(1, passes[i].id);
-      visitRows(frames, i, i + 1);
-      frames.Reset();
+                       "SELECT number, bytes, bad_groups FROM frames WHERE pass_id = ?1 ORDER BY number");
+      for (const PassAt& pass : passes) {
+        frames.Bind(1, pass.id);
+        while (frames.Step()) {
+          int size = 0;
+          const unsigned char* bytes = frames.Blob(1, size);
+          if (size != kFrameBytes) continue;  // the schema's check keeps these out
+          visit(FrameRow{pass.id, pass.time, static_cast<int>(frames.Int(0)), bytes,
+                         static_cast<std::uint32_t>(frames.Int(2))});
+        }
+        frames.Reset();
+      }
     }
     return 0;
   });

@@ -93,7 +93,8 @@ ArchiveWindow::ArchiveWindow(ShellContext& context, const QString& archivePath, 
   passes_->setObjectName(QStringLiteral("passes"));
   passes_->setHorizontalHeaderLabels({QStringLiteral("時刻 (UTC)"), QStringLiteral("フレーム"),
                                       QStringLiteral("未読グループ"), QStringLiteral("種類"), QStringLiteral("ソース")});
-  passes_->horizontalHeader()->setStretchLastSection(true);
+  // The source takes the room the other columns leave, and no more.
+  passes_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
   passes_->verticalHeader()->setVisible(false);
   passes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   passes_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -61,6 +61,7 @@ TEST(ArchiveTrend, FramesComeInTimeOrderWhateverOrderThePassesWereAddedIn) {
       {"in order", {100, 200, 300, 400, 500}},
       {"newest first", {500, 400, 300, 200, 100}},
       {"mixed", {300, 100, 500, 200, 400}},
+      {"the oldest two added first and last", {100, 300, 400, 500, 200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +89,7 @@ TEST(ArchiveTrend, FramesComeInTimeOrderWhateverOrderThePassesWereAddedIn) {
     };
     EXPECT_EQ(order({}), expected(100, 500));
     EXPECT_EQ(order(TimeRange{200, 400}), expected(200, 400));
+    EXPECT_EQ(order(TimeRange{100, 200}), expected(100, 200));
     // The pass at 300 removed: the span around it is no longer one run of numbers.
     const std::size_t middle = static_cast<std::size_t>(std::find(c.times.begin(), c.times.end(), 300) - c.times.begin());
     ASSERT_TRUE(archive.Remove(ids[middle]));
