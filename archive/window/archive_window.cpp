@@ -10,10 +10,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstring>
+#include <vector>
 
 #include "archive/pass_source.h"
 #include "archive/pass_time.h"
@@ -69,6 +71,30 @@ std::optional<Pass> PassOfFile(const QString& path, const audio::ListenResult* h
   return pass;
 }
 
+// While it lives, the window's own controls take no input, so that nothing
+// else starts while a recording is listened to; the windows above it (the
+// progress indicator and its "中止") still do.
+class HoldControls {
+ public:
+  explicit HoldControls(QWidget& window) {
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow() || !child->isEnabled()) continue;
+      child->setEnabled(false);
+      held_.push_back(child);
+    }
+  }
+  ~HoldControls() {
+    for (const QPointer<QWidget>& child : held_) {
+      if (child) child->setEnabled(true);
+    }
+  }
+  HoldControls(const HoldControls&) = delete;
+  HoldControls& operator=(const HoldControls&) = delete;
+
+ private:
+  std::vector<QPointer<QWidget>> held_;
+};
+
 }  // namespace
 
 ArchiveWindow::ArchiveWindow(ShellContext& context, const QString& archivePath, ArchiveSettings settings,
@@ -114,6 +140,10 @@ ArchiveWindow::ArchiveWindow(ShellContext& context, const QString& archivePath, 
   open_ = new QPushButton(QStringLiteral("結果を表示(&O)"), this);
   open_->setObjectName(QStringLiteral("open"));
   open_->setToolTip(QStringLiteral("選んだパスのフレームを結果ウィンドウで開きます（ダブルクリック、Enter でも）"));
+  // Enter opens the pass chosen in the table, wherever the focus is (a
+  // focused button still takes its own Enter), rather than the chooser of the
+  // first button.
+  open_->setDefault(true);
   everyDecoded_ = new QCheckBox(QStringLiteral("復号したファイルをすべて追加(&D)"), this);
   everyDecoded_->setObjectName(QStringLiteral("everyDecoded"));
   everyDecoded_->setToolTip(QStringLiteral("メインウィンドウで復号したテレメトリファイルと録音を、このアーカイブに自動で追加します"));
@@ -183,7 +213,7 @@ int ArchiveWindow::AddFiles(const QStringList& paths) {
       status_->setText(QStringLiteral("%1 を聞き取っています…").arg(QFileInfo(path).fileName()));
       MrvIndi indicator(context_.ui, this);
       {
-        const HoldAllButEnd hold(this);
+        const HoldControls hold(*this);
         heard = ListenWithIndicator(context_.ui, indicator, path);
       }
       if (!heard) return added;  // the program was ended meanwhile

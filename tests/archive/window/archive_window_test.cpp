@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "archive/window/trend_widget.h"
 #include "shell/mrv_cntr.h"
 #include "shell/mrv_decd.h"
+#include "shell/mrv_indi.h"
 #include "shell/services/mrv_opsv.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/recordings.h"
@@ -204,6 +206,42 @@ TEST_F(ArchiveWindowTest, RecordingsAreListenedToAndKeptWithTheTimeOfEachFrame) 
   }
 }
 
+// "中止" on the indicator while a recording is listened to stops there: that
+// recording and the files after it are not added, and the window is usable.
+TEST_F(ArchiveWindowTest, StopWhileListeningAddsNothingFromThereOn) {
+  const QStringList files = {
+      Write("typed.txt", test::kSampleLine1 + "\r\n"),
+      Recording(QStringLiteral("pass.wav"), synth::RandomFrames(2, 23)),
+      Write("later.txt", test::kSampleLine2 + "\r\n"),
+  };
+  auto window = Window(files);
+  bool held = true;  // the window's controls took no input while the indicator was up
+  QTimer stopper;
+  stopper.setInterval(0);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+      auto* indicator = qobject_cast<MrvIndi*>(shown);
+      if (indicator && indicator->isVisible() && !indicator->StopAsked() &&
+          indicator->Label1->text() == QStringLiteral("録音を読み取っています…")) {
+        held = held && !window->findChild<QPushButton*>("add")->isEnabled() &&
+               !window->findChild<QTableWidget*>("passes")->isEnabled();
+        EXPECT_TRUE(indicator->StopComd->isEnabled());
+        indicator->StopComd->click();
+      }
+    }
+  });
+  stopper.start();
+  QTest::mouseClick(window->findChild<QPushButton*>("add"), Qt::LeftButton);
+  stopper.stop();
+
+  EXPECT_EQ(window->findChild<QLabel*>("status")->text(),
+            "1 パスを追加しました\n中止しました: pass.wav から後の 2 ファイルは追加していません");
+  EXPECT_EQ(window->findChild<QTableWidget*>("passes")->rowCount(), 1);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(window->findChild<QPushButton*>("add")->isEnabled());
+  EXPECT_TRUE(window->findChild<QTableWidget*>("passes")->isEnabled());
+}
+
 // A pass opened from the table (double click, Enter, the button, the context
 // menu) shows in the results window what its file showed when decoded from
 // the chooser: the raw lines, the report, for a recording what was heard and
@@ -239,6 +277,11 @@ TEST_F(ArchiveWindowTest, APassOpensInTheResultsWindowAsItsFileDecodedWould) {
          passes->setFocus();
          passes->selectRow(row);
          QTest::keyClick(passes, Qt::Key_Return);
+       }},
+      {"Enter in the item box",
+       [&](int row) {
+         passes->selectRow(row);
+         QTest::keyClick(window->findChild<QComboBox*>("item"), Qt::Key_Enter);
        }},
       {"the button",
        [&](int row) {
