@@ -45,7 +45,7 @@ void DrawTrend(Canvas& canvas, const TrendView& view, const std::vector<PassSpre
   const double plotW = std::max(1, view.width - kLeft - kRight);
   const double plotH = std::max(1, view.height - kTop - kBottom);
   if (spreads.empty()) {
-    canvas.DrawText(kLeft, kTop + plotH / 2, "no frames in this period");
+    canvas.DrawText(kLeft, kTop + plotH / 2, view.noFrames);
     return;
   }
 

@@ -126,9 +126,9 @@ ArchiveWindow::ArchiveWindow(ShellContext& context, const QString& archivePath, 
   passes_->setSelectionBehavior(QAbstractItemView::SelectRows);
   passes_->setSelectionMode(QAbstractItemView::SingleSelection);
   passes_->setContextMenuPolicy(Qt::CustomContextMenu);
-  // One line a pass: a long source name is cut in its middle, whole in its tip.
+  // One line a pass: a long source keeps its file name, its folders cut, whole in its tip.
   passes_->setWordWrap(false);
-  passes_->setTextElideMode(Qt::ElideMiddle);
+  passes_->setTextElideMode(Qt::ElideLeft);
   passes_->installEventFilter(this);
 
   item_ = new QComboBox(this);
@@ -188,7 +188,10 @@ ArchiveWindow::ArchiveWindow(ShellContext& context, const QString& archivePath, 
   });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   connect(whole, &QPushButton::clicked, trend_, &TrendWidget::ShowWhole);
-  connect(item_, &QComboBox::currentIndexChanged, this, [this] { ShowTrend(); });
+  connect(item_, &QComboBox::currentIndexChanged, this, [this] {
+    status_->clear();  // what the cursor showed was of the item before
+    ShowTrend();
+  });
   connect(trend_, &TrendWidget::hovered, status_, &QLabel::setText);
 
   try {
@@ -329,7 +332,8 @@ void ArchiveWindow::Refresh() {
       cell(4, Text(p.sourceName), Qt::AlignLeft);
       passes_->item(row, 4)->setToolTip(Text(p.sourceName));
     }
-    passes_->resizeColumnsToContents();
+    // The source column stretches over what the others leave.
+    for (int column = 0; column < 4; ++column) passes_->resizeColumnToContents(column);
     open_->setEnabled(!passes.empty());
   } catch (const ArchiveError& e) {
     status_->setText(Text(e.what()));
