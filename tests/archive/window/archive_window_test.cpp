@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 
@@ -240,6 +241,28 @@ TEST_F(ArchiveWindowTest, StopWhileListeningAddsNothingFromThereOn) {
   EXPECT_TRUE(held);
   EXPECT_TRUE(window->findChild<QPushButton*>("add")->isEnabled());
   EXPECT_TRUE(window->findChild<QTableWidget*>("passes")->isEnabled());
+}
+
+// An archive that another program is writing: after the wait, the window says
+// so and which files were not added; none of them is there in part, and they
+// are added once the other program is done.
+TEST_F(ArchiveWindowTest, AnArchiveInUseKeepsNothingOfTheFilesThatMetIt) {
+  const QStringList files = {Write("one.txt", test::kSampleLine1 + "\r\n"), Write("two.txt", test::kSampleLine2 + "\r\n")};
+  auto window = Window(files);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(ArchivePath().toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(window->AddFiles(files), 0);
+  const QStringList said = window->findChild<QLabel*>("status")->text().split('\n');
+  ASSERT_EQ(said.size(), 3) << said.join('\n').toStdString();
+  EXPECT_EQ(said[0], "0 パスを追加しました");
+  EXPECT_NE(said[1].indexOf("in use by another program"), -1) << said[1].toStdString();
+  EXPECT_EQ(said[2], "残りの 1 ファイルは追加していません");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Archive::Open(ArchivePath().toStdString(), false).FrameCount(), 0);
+  EXPECT_EQ(window->AddFiles(files), 2);
+  EXPECT_EQ(window->findChild<QTableWidget*>("passes")->rowCount(), 2);
 }
 
 // A pass opened from the table (double click, Enter, the button, the context
