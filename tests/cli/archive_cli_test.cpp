@@ -150,6 +150,24 @@ TEST_F(CliArchive, WrongArgumentsAreUsageErrors) {
   EXPECT_NE(test::RunProcess(MRV_CLI, {"archive", "ad", "x"}).err.find("did you mean 'add'?"), std::string::npos);
 }
 
+TEST_F(CliArchive, TheArchiveMayBeNamedBeforeTheCommand) {
+  const std::string typed = dir_.Write("typed.txt", test::kSampleLine1 + "\r\n");
+  for (const std::vector<std::string>& named : {std::vector<std::string>{"--archive", archive_},
+                                                std::vector<std::string>{"--archive=" + archive_}}) {
+    std::vector<std::string> add = {"archive"};
+    add.insert(add.end(), named.begin(), named.end());
+    add.insert(add.end(), {"add", typed});
+    const test::ProcessResult r = test::RunProcess(MRV_CLI, add);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  // The same content twice is one pass, in the archive named either way.
+  const test::ProcessResult list = Cli({"archive", "list"});
+  EXPECT_EQ(SplitLines(list.out).size(), 2u) << list.out;
+  const test::ProcessResult bare = test::RunProcess(MRV_CLI, {"archive", "--archive", archive_});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_NE(bare.err.find("archive needs add"), std::string::npos) << bare.err;
+}
+
 TEST_F(CliArchive, AFileThatIsNoArchiveIsRefusedAndLeftAlone) {
   const std::string notes = dir_.Write("notes.sqlite", "my notes, not a database\n");
   const std::string file = dir_.Write("pass.txt", test::kSampleLine1 + "\r\n");
