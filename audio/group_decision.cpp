@@ -88,6 +88,16 @@ std::vector<std::vector<double>> BestWaysOn(const std::vector<std::vector<double
   for (int j = window[kGroups].first; j <= window[kGroups].second; ++j) most[kGroups][static_cast<std::size_t>(j)] = rest[static_cast<std::size_t>(j)];
   const int reach = span + sh.longest + wordGap + 1;
   std::vector<double> afterGap(static_cast<std::size_t>(reach)), second(static_cast<std::size_t>(span)), gap(static_cast<std::size_t>(span));
+  // The best character starting at q (by its length's sum) with what follows
+  // the gap after it, by where the gap's nominal length ends.
+  const auto bestCharacter = [&](int q, const std::vector<double>& then, int gapUnits) {
+    double m = kNegInf;
+    for (int k = 0; k < sh.kinds; ++k) {
+      m = std::max(m, byKind[static_cast<std::size_t>(k)][static_cast<std::size_t>(q)] +
+                          then[static_cast<std::size_t>(q + sh.kindLength[static_cast<std::size_t>(k)] + gapUnits)]);
+    }
+    return m;
+  };
   // Group g starts no earlier than g of the shortest groups.
   const int shortestGroup = 2 * sh.shortest + charGap + wordGap - cs - ws;
   for (int g = kGroups - 1; g >= 0; --g) {
@@ -101,28 +111,14 @@ std::vector<std::vector<double>> BestWaysOn(const std::vector<std::vector<double
       for (int d = -ws; d <= ws; ++d) m = std::max(m, on[static_cast<std::size_t>(std::clamp(t + d, 0, width - 1))]);
       afterGap[static_cast<std::size_t>(t)] = m;
     }
-    for (int p = pLo; p <= pHi; ++p) {
-      double m = kNegInf;
-      for (int k = 0; k < sh.kinds; ++k) {
-        m = std::max(m, byKind[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] +
-                            afterGap[static_cast<std::size_t>(p + sh.kindLength[static_cast<std::size_t>(k)] + wordGap)]);
-      }
-      second[static_cast<std::size_t>(p)] = m;
-    }
+    for (int p = pLo; p <= pHi; ++p) second[static_cast<std::size_t>(p)] = bestCharacter(p, afterGap, wordGap);
     for (int p = pLo + cs; p <= pHi - cs; ++p) {
       double m = kNegInf;
       for (int d = -cs; d <= cs; ++d) m = std::max(m, second[static_cast<std::size_t>(p + d)]);
       gap[static_cast<std::size_t>(p)] = m;
     }
     auto& here = most[static_cast<std::size_t>(g)];
-    for (int j = jLo; j <= jHi; ++j) {
-      double m = kNegInf;
-      for (int k = 0; k < sh.kinds; ++k) {
-        m = std::max(m, byKind[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] +
-                            gap[static_cast<std::size_t>(j + sh.kindLength[static_cast<std::size_t>(k)] + charGap)]);
-      }
-      here[static_cast<std::size_t>(j)] = m;
-    }
+    for (int j = jLo; j <= jHi; ++j) here[static_cast<std::size_t>(j)] = bestCharacter(j, gap, charGap);
   }
   return most;
 }
