@@ -80,14 +80,20 @@ Shapes MakeShapes(const KeyingShape& k) {
 // j to the end of the frame (each character by its length's sum, no gaps'
 // priors, the end credited with rest), on the same grid as the forward pass:
 // starts beyond it are kept at its last unit, and each group starts within
-// its window.
-std::vector<std::vector<double>> BestWaysOn(const std::vector<std::vector<double>>& byKind, const std::vector<double>& rest,
-                                            const Shapes& sh, const std::vector<std::pair<int, int>>& window, int width, int span,
-                                            int charGap, int wordGap, int cs, int ws) {
-  std::vector<std::vector<double>> most(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
+// its window; second[g][p] the same from group g's second character
+// starting at p.
+struct BestWays {
+  std::vector<std::vector<double>> group, second;
+};
+
+BestWays BestWaysOn(const std::vector<std::vector<double>>& byKind, const std::vector<double>& rest, const Shapes& sh,
+                    const std::vector<std::pair<int, int>>& window, int width, int span, int charGap, int wordGap, int cs, int ws) {
+  BestWays ways{std::vector<std::vector<double>>(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf)),
+                std::vector<std::vector<double>>(kGroups, std::vector<double>(static_cast<std::size_t>(span), kNegInf))};
+  auto& most = ways.group;
   for (int j = window[kGroups].first; j <= window[kGroups].second; ++j) most[kGroups][static_cast<std::size_t>(j)] = rest[static_cast<std::size_t>(j)];
   const int reach = span + sh.longest + wordGap + 1;
-  std::vector<double> afterGap(static_cast<std::size_t>(reach)), second(static_cast<std::size_t>(span)), gap(static_cast<std::size_t>(span));
+  std::vector<double> afterGap(static_cast<std::size_t>(reach)), gap(static_cast<std::size_t>(span));
   // The best character starting at q (by its length's sum) with what follows
   // the gap after it, by where the gap's nominal length ends.
   const auto bestCharacter = [&](int q, const std::vector<double>& then, int gapUnits) {
@@ -111,6 +117,7 @@ std::vector<std::vector<double>> BestWaysOn(const std::vector<std::vector<double
       for (int d = -ws; d <= ws; ++d) m = std::max(m, on[static_cast<std::size_t>(std::clamp(t + d, 0, width - 1))]);
       afterGap[static_cast<std::size_t>(t)] = m;
     }
+    auto& second = ways.second[static_cast<std::size_t>(g)];
     for (int p = pLo; p <= pHi; ++p) second[static_cast<std::size_t>(p)] = bestCharacter(p, afterGap, wordGap);
     for (int p = pLo + cs; p <= pHi - cs; ++p) {
       double m = kNegInf;
@@ -120,7 +127,7 @@ std::vector<std::vector<double>> BestWaysOn(const std::vector<std::vector<double
     auto& here = most[static_cast<std::size_t>(g)];
     for (int j = jLo; j <= jHi; ++j) here[static_cast<std::size_t>(j)] = bestCharacter(j, gap, charGap);
   }
-  return most;
+  return ways;
 }
 
 }  // namespace
@@ -209,8 +216,14 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
     }
   }
   const double kindsLog = std::log(static_cast<double>(sh.kinds));
-  const std::vector<std::vector<double>> most = BestWaysOn(byKind, rest, sh, window, width, span, charGap, wordGap, cs, ws);
+  const BestWays ways = BestWaysOn(byKind, rest, sh, window, width, span, charGap, wordGap, cs, ws);
+  const auto& most = ways.group;
   const double mostFloor = most[0][0] + kGroups * (csPrior + wsPrior) - kDropped;
+  // What a sum over `count` terms whose largest is `m` reaches at most, with
+  // the best way on from there (`on`) and `steps` characters after that.
+  const auto hopeless = [&](double m, int count, double on, int steps) {
+    return m + std::log(static_cast<double>(count)) + on + steps * kindsLog < mostFloor;
+  };
   std::vector<std::vector<double>> alpha(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
   std::vector<std::vector<int>> alive(kGroups + 1);
   alpha[0][0] = 0;
@@ -256,6 +269,11 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
           if (j >= lo && j <= hi && at(a, j) > kNegInf) many.push_back(at(a, j) + at(byKind[static_cast<std::size_t>(k)], j));
         }
       }
+      // A start no frame near the best passes is not summed (as dropped).
+      if (hopeless(*std::max_element(many.begin(), many.end()) + csPrior, static_cast<int>(many.size()),
+                   at(ways.second[static_cast<std::size_t>(g)], p), 2 * (kGroups - g - 1) + 1)) {
+        continue;
+      }
       ref(second, p) = LogSum(many.data(), static_cast<int>(many.size())) + csPrior;
       ref(secondForward[static_cast<std::size_t>(g)], p) = at(second, p);
     }
@@ -269,6 +287,12 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
           const int p = t - sh.kindLength[static_cast<std::size_t>(k)] - wordGap - d;
           if (p >= midLo && p <= midHi && at(second, p) > kNegInf) many.push_back(at(second, p) + at(byKind[static_cast<std::size_t>(k)], p));
         }
+      }
+      if (many.empty()) continue;
+      if (t < width - 1 && (t < window[static_cast<std::size_t>(g + 1)].first || t > window[static_cast<std::size_t>(g + 1)].second ||
+                            hopeless(*std::max_element(many.begin(), many.end()) + wsPrior, static_cast<int>(many.size()),
+                                     at(most[static_cast<std::size_t>(g + 1)], t), 2 * (kGroups - g - 1)))) {
+        continue;
       }
       const double value = LogSum(many.data(), static_cast<int>(many.size())) + wsPrior;
       if (value == kNegInf) continue;
