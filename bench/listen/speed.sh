@@ -13,6 +13,8 @@
 #   LONG   1: the twelve-hour runs too (each writes 4 GB to TMP while it runs)
 #   TMP    scratch directory (default /tmp/mrv-bench-speed)
 #   PERF   1: a perf profile of the hour back to back into TMP/perf.data
+#   CLI    the moruvex2-cli to measure (default the one in BUILD), so that two
+#          builds can be compared on the same recordings
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD:-build-rel}
@@ -26,21 +28,25 @@ if ! [[ $SEED =~ ^1[0-9]{3}$ ]]; then
   exit 2
 fi
 PASSGEN=$BUILD/audio/passgen/passgen
-CLI=$(find "$BUILD" -name moruvex2-cli -type f -perm -u+x | head -1)
+CLI=${CLI:-$(find "$BUILD" -name moruvex2-cli -type f -perm -u+x | head -1)}
 BENCH=$BUILD/bench/listen/bench_families
 for p in "$PASSGEN" "$CLI" "$BENCH"; do
   [ -x "$p" ] || { echo "speed.sh: $p not built (cmake -DCMAKE_BUILD_TYPE=Release -DMRV_BENCH=ON)" >&2; exit 2; }
 done
 mkdir -p "$TMP"
 
-# Seconds, peak RSS in MiB and frames written of one listening run on one core.
+# Seconds, peak RSS in MiB and frames written of one listening run on one core;
+# the processor time beside it, which other work on the same core hardly moves.
 measure() {
   local wav=$1 seconds=$2 log=$TMP/time.log
   (ulimit -v $((8 * 1024 * 1024)); taskset -c "$CORE" /usr/bin/time -v "$CLI" listen "$wav" >"$TMP/listen.out" 2>"$log") || true
   awk -v audio="$seconds" -v frames="$(grep -c '^HI HI' "$TMP/listen.out" || true)" '
     /Elapsed \(wall clock\)/ { n = split($NF, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i] }
     /Maximum resident set size/ { rss = $NF / 1024 }
-    END { printf "%.2f s, %.0fx real time, peak RSS %.1f MiB, %d frames\n", s, audio / s, rss, frames }' "$log"
+    /User time \(seconds\)/ { user = $NF }
+    /System time \(seconds\)/ { sys = $NF }
+    END { printf "%.2f s, %.0fx real time, peak RSS %.1f MiB, %d frames (user+system %.2f s, %.0fx: less moved by a shared machine)\n",
+                 s, audio / s, rss, frames, user + sys, audio / (user + sys) }' "$log"
 }
 
 "$PASSGEN" --family plain --snr 0 --seed "$SEED" --frames 40 -o "$TMP/source" --truth "$TMP/source.tsv" >/dev/null
