@@ -192,9 +192,10 @@ bool BeaconSearch::Heard(double from, double to) const {
   return at(std::ceil(to)) == at(std::floor(from));
 }
 
+static inline Complex ToSlot(std::complex<double> s) { return Complex(static_cast<float>(s.real()), static_cast<float>(s.imag())); }
+
 Complex BeaconSearch::SlotSum(double from, double to) const {
-  const std::complex<double> s = CumulativeAt(cumulative_, base_, to) - CumulativeAt(cumulative_, base_, from);
-  return Complex(static_cast<float>(s.real()), static_cast<float>(s.imag()));
+  return ToSlot(CumulativeAt(cumulative_, base_, to) - CumulativeAt(cumulative_, base_, from));
 }
 
 // Correlation of the slot energies with the "HI HI" pattern (with its
@@ -203,8 +204,12 @@ double BeaconSearch::Detection(double start) const {
   const auto& hi = HiHi();
   const int total = static_cast<int>(hi.size()) + 2 * kGuardSlots;
   double se = 0, st = 0, see = 0, stt = 0, set = 0;
+  // Each slot ends where the next begins: the running sum is read once at each.
+  std::complex<double> from = CumulativeAt(cumulative_, base_, start + -kGuardSlots * dit_);
   for (int k = -kGuardSlots; k < total - kGuardSlots; ++k) {
-    const double e = std::norm(SlotSum(start + k * dit_, start + (k + 1) * dit_));
+    const std::complex<double> to = CumulativeAt(cumulative_, base_, start + (k + 1) * dit_);
+    const double e = std::norm(ToSlot(to - from));
+    from = to;
     const double t = k >= 0 && k < static_cast<int>(hi.size()) && hi[static_cast<std::size_t>(k)] ? 1 : 0;
     se += e;
     st += t;
@@ -665,13 +670,20 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   // the dit changes: a speed a little off moves the end of the frame by slots.
   {
     const int span = std::min(slots, kGuardSlots + dataOffset + kGroups * 28);
+    // Each slot ends where the next begins: the running sum is read once at each.
     const auto sharpness = [&](const Lattice& l) {
       double sum = 0;
+      double a = l.start + f.first * l.dit;
+      std::complex<double> from = CumulativeAt(cumulative_, base_, a);
       for (int i = 0; i < span; ++i) {
-        const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
-        if (a < static_cast<double>(base_) || b > end) continue;
-        const double e = std::norm(SlotSum(a, b));
-        sum += e * e;
+        const double b = l.start + (i + 1 + f.first) * l.dit;
+        const std::complex<double> to = CumulativeAt(cumulative_, base_, b);
+        if (a >= static_cast<double>(base_) && b <= end) {
+          const double e = std::norm(ToSlot(to - from));
+          sum += e * e;
+        }
+        a = b;
+        from = to;
       }
       return sum;
     };
@@ -759,11 +771,17 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const auto agreement = [&](const Lattice& l) {
     double sum = 0;
     const int last = kGuardSlots + dataOffset + endSlotOf(d) + 2;
+    double a = l.start + f.first * l.dit;
+    std::complex<double> from = CumulativeAt(cumulative_, base_, a);
     for (int i = 0; i < std::min(slots, last); ++i) {
-      const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
-      if (a < static_cast<double>(base_) || b > end) continue;
-      const double e = std::norm(SlotSum(a, b));
-      sum += known[static_cast<std::size_t>(i)] ? e : -e;
+      const double b = l.start + (i + 1 + f.first) * l.dit;
+      const std::complex<double> to = CumulativeAt(cumulative_, base_, b);
+      if (a >= static_cast<double>(base_) && b <= end) {
+        const double e = std::norm(ToSlot(to - from));
+        sum += known[static_cast<std::size_t>(i)] ? e : -e;
+      }
+      a = b;
+      from = to;
     }
     return sum;
   };

@@ -94,15 +94,19 @@ BestWays BestWaysOn(const std::vector<std::vector<double>>& byKind, const std::v
   for (int j = window[kGroups].first; j <= window[kGroups].second; ++j) most[kGroups][static_cast<std::size_t>(j)] = rest[static_cast<std::size_t>(j)];
   const int reach = span + sh.longest + wordGap + 1;
   std::vector<double> afterGap(static_cast<std::size_t>(reach)), gap(static_cast<std::size_t>(span));
-  // The best character starting at q (by its length's sum) with what follows
-  // the gap after it, by where the gap's nominal length ends.
-  const auto bestCharacter = [&](int q, const std::vector<double>& then, int gapUnits) {
-    double m = kNegInf;
+  // out[q] for q in [lo, hi]: the best character starting at q (by its
+  // length's sum) with what follows the gap after it, `then` by where the
+  // gap's nominal length ends. Length by length, so that the loop runs along
+  // the grid.
+  const auto bestCharacter = [&](int lo, int hi, const std::vector<double>& then, int gapUnits, std::vector<double>& out) {
+    if (hi < lo) return;
+    double* o = out.data();
+    std::fill(o + lo, o + hi + 1, kNegInf);
     for (int k = 0; k < sh.kinds; ++k) {
-      m = std::max(m, byKind[static_cast<std::size_t>(k)][static_cast<std::size_t>(q)] +
-                          then[static_cast<std::size_t>(q + sh.kindLength[static_cast<std::size_t>(k)] + gapUnits)]);
+      const double* by = byKind[static_cast<std::size_t>(k)].data();
+      const double* th = then.data() + sh.kindLength[static_cast<std::size_t>(k)] + gapUnits;
+      for (int q = lo; q <= hi; ++q) o[q] = std::max(o[q], by[q] + th[q]);
     }
-    return m;
   };
   // Group g starts no earlier than g of the shortest groups.
   const int shortestGroup = 2 * sh.shortest + charGap + wordGap - cs - ws;
@@ -112,20 +116,20 @@ BestWays BestWaysOn(const std::vector<std::vector<double>>& byKind, const std::v
     const int jHi = window[static_cast<std::size_t>(g)].second;
     const int pLo = jLo + sh.shortest + charGap - cs, pHi = std::min(span - 1, jHi + sh.longest + charGap + cs);
     // The best next group start over the slack of the word gap, from t = where the gap's nominal length ends.
-    for (int t = pLo + sh.shortest + wordGap; t < reach; ++t) {
+    for (int t = pLo + sh.shortest + wordGap; t <= std::min(reach - 1, pHi + sh.longest + wordGap); ++t) {
       double m = kNegInf;
       for (int d = -ws; d <= ws; ++d) m = std::max(m, on[static_cast<std::size_t>(std::clamp(t + d, 0, width - 1))]);
       afterGap[static_cast<std::size_t>(t)] = m;
     }
     auto& second = ways.second[static_cast<std::size_t>(g)];
-    for (int p = pLo; p <= pHi; ++p) second[static_cast<std::size_t>(p)] = bestCharacter(p, afterGap, wordGap);
+    bestCharacter(pLo, pHi, afterGap, wordGap, second);
     for (int p = pLo + cs; p <= pHi - cs; ++p) {
       double m = kNegInf;
       for (int d = -cs; d <= cs; ++d) m = std::max(m, second[static_cast<std::size_t>(p + d)]);
       gap[static_cast<std::size_t>(p)] = m;
     }
     auto& here = most[static_cast<std::size_t>(g)];
-    for (int j = jLo; j <= jHi; ++j) here[static_cast<std::size_t>(j)] = bestCharacter(j, gap, charGap);
+    bestCharacter(jLo, jHi, gap, charGap, here);
   }
   return ways;
 }
