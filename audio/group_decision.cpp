@@ -19,14 +19,16 @@ constexpr double kLost = -40;  // a term this far below the largest is lost in i
 constexpr double kDropped = -2 * kLost + 10;
 
 double LogSum(const double* x, int count) {
+  if (count == 1) return x[0];  // exactly m + log(exp(0))
   double m = kNegInf;
   for (int i = 0; i < count; ++i) m = std::max(m, x[i]);
   if (m == kNegInf) return kNegInf;
   double s = 0;
   for (int i = 0; i < count; ++i) {
-    if (x[i] - m > kLost) s += std::exp(x[i] - m);
+    if (x[i] == m) s += 1;  // exp(0), exactly
+    else if (x[i] - m > kLost) s += std::exp(x[i] - m);
   }
-  return m + std::log(s);
+  return s == 1 ? m : m + std::log(s);
 }
 
 double AddLog(double a, double b) {
@@ -157,14 +159,13 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
 
   // Log-likelihood of each character starting at each unit (beyond what was
   // heard every character is alike: 0), and summed over each length.
+  // Element by element along the grid (the same sums, in the same order).
   std::vector<std::vector<double>> chars(16, std::vector<double>(static_cast<std::size_t>(span), 0));
   for (std::size_t c = 0; c < 16; ++c) {
-    for (int j = 0; j < n; ++j) {
-      double sum = 0;
-      for (const Shapes::Element& e : sh.elements[c]) {
-        if (j + e.offset < n) sum += at(e.dah ? dah : dit, j + e.offset);
-      }
-      ref(chars[c], j) = sum;
+    double* sum = chars[c].data();
+    for (const Shapes::Element& e : sh.elements[c]) {
+      const double* v = (e.dah ? dah : dit).data() + e.offset;
+      for (int j = 0; j < n - e.offset; ++j) sum[j] += v[j];
     }
   }
   std::vector<std::vector<double>> byKind(static_cast<std::size_t>(sh.kinds), std::vector<double>(static_cast<std::size_t>(span)));
@@ -262,10 +263,6 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
       ref(second, p) = kNegInf;
       if (!reached[static_cast<std::size_t>(p)]) continue;
       reached[static_cast<std::size_t>(p)] = 0;
-      for (int k = 0; k < sh.kinds; ++k) {
-        const int t = p + sh.kindLength[static_cast<std::size_t>(k)] + wordGap;
-        std::fill(reachedNext.begin() + t - ws, reachedNext.begin() + t + ws + 1, 1);
-      }
       many.clear();
       for (int k = 0; k < sh.kinds; ++k) {
         for (int d = -cs; d <= cs; ++d) {
@@ -280,8 +277,13 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
       }
       ref(second, p) = LogSum(many.data(), static_cast<int>(many.size())) + csPrior;
       ref(secondForward[static_cast<std::size_t>(g)], p) = at(second, p);
+      for (int k = 0; k < sh.kinds; ++k) {
+        const int t = p + sh.kindLength[static_cast<std::size_t>(k)] + wordGap;
+        std::fill(reachedNext.begin() + t - ws, reachedNext.begin() + t + ws + 1, 1);
+      }
     }
     tail.clear();
+    int nextLo = width, nextHi = -1;
     for (int t = midLo + sh.shortest + wordGap - ws; t <= midHi + sh.longest + wordGap + ws; ++t) {
       if (!reachedNext[static_cast<std::size_t>(t)]) continue;
       reachedNext[static_cast<std::size_t>(t)] = 0;
@@ -300,17 +302,25 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
       }
       const double value = LogSum(many.data(), static_cast<int>(many.size())) + wsPrior;
       if (value == kNegInf) continue;
-      if (t < width - 1) ref(next, t) = value;
-      else tail.push_back(value);
+      if (t < width - 1) {
+        ref(next, t) = value;
+        nextLo = std::min(nextLo, t);
+        nextHi = std::max(nextHi, t);
+      } else {
+        tail.push_back(value);
+      }
     }
-    if (!tail.empty()) ref(next, width - 1) = LogSum(tail.data(), static_cast<int>(tail.size()));
-    // Nothing before the first next start reached, and the tail at the grid's end.
-    const int nextLo = std::min(width - 1, midLo + sh.shortest + wordGap - ws);
+    if (!tail.empty()) {
+      ref(next, width - 1) = LogSum(tail.data(), static_cast<int>(tail.size()));
+      nextLo = std::min(nextLo, width - 1);
+      nextHi = width - 1;
+    }
+    // Only the next starts written hold anything.
     double best = kNegInf;
-    for (int j = nextLo; j < width; ++j) best = std::max(best, at(next, j) + at(ahead, j));
+    for (int j = nextLo; j <= nextHi; ++j) best = std::max(best, at(next, j) + at(ahead, j));
     const auto [from, to] = window[static_cast<std::size_t>(g + 1)];
     const double mostSlack = 2.0 * (kGroups - g - 1) * kindsLog;
-    for (int j = nextLo; j < width; ++j) {
+    for (int j = nextLo; j <= nextHi; ++j) {
       if (j >= from && j <= to && at(next, j) > kNegInf && at(next, j) + at(ahead, j) > best - prune &&
           at(next, j) + at(most[static_cast<std::size_t>(g + 1)], j) + mostSlack >= mostFloor) {
         alive[static_cast<std::size_t>(g + 1)].push_back(j);
