@@ -369,11 +369,12 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
     double share = 0.4;
     for (int round = 0; round < 20; ++round) {
       double w0 = 0, s0 = 0, w1 = 0, s1 = 0;
+      const double logOn = std::log(share), logOff = std::log(1 - share);
       for (std::size_t k = 0; k < n; ++k) {
         if (!f.seen[k]) continue;
         const double x = e[k] / noise;
-        const double l1 = std::log(share) - x - rho + LogI0(2 * std::sqrt(rho * x));
-        const double l0 = std::log(1 - share) - x;
+        const double l1 = logOn - x - rho + LogI0(2 * std::sqrt(rho * x));
+        const double l0 = logOff - x;
         const double p = 1 / (1 + std::exp(std::clamp(l0 - l1, -50.0, 50.0)));
         f.on[k] = p;
         w1 += p;
