@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "audio/frame_dp.h"
 #include "audio/group_decision.h"
@@ -655,13 +656,33 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
     return counted > 0 ? sum / counted : -1.0;
   };
+  // The first looks differ only in where the frame must end: the slot sums,
+  // the levels (fitted without a decision) and the marks up to that bound are
+  // the first look's, and the look without a bound is the first look itself.
+  std::vector<double> openDit, openDah;
+  std::optional<FrameDecision> open;
   const auto firstLook = [&](int lim) {
+    if (!open) {
+      limit = slots;
+      fill(lat);
+      FitLevels(f, nullptr, static_cast<std::size_t>(limit));
+      marks(lat, false);
+      openDit = dit;
+      openDah = dah;
+    } else {
+      dit = openDit;
+      dah = openDah;
+    }
     limit = lim;
-    fill(lat);
-    FitLevels(f, nullptr, static_cast<std::size_t>(limit));
-    marks(lat, false);
+    if (lim == slots && open) {
+      knownFrom(*open);
+      return *open;
+    }
+    bound(dit, units);
+    bound(dah, shape.dah);
     FrameDecision dd = DecideGroups(dit, dah, shape, Tuned().prune);
     knownFrom(dd);
+    if (!open && lim == slots) open = dd;
     return dd;
   };
   // Before any decision: the grid on which the slot energies are sharpest.
