@@ -1,8 +1,6 @@
-// A forward FFT of one size with its buffers. A power of two is transformed
-// by the radix-2 butterflies here, over a bit-reversal table and twiddle
-// factors made once; any other size by liquid-dsp's plan, also made once
-// (making a plan computes its twiddle factors, which costs more than a
-// transform).
+// A forward FFT of one size with its buffers: liquid-dsp's plan is made once
+// and executed as often as needed (making a plan computes its twiddle factors,
+// which costs more than a transform).
 #pragma once
 
 #include <complex>
@@ -28,8 +26,6 @@ class ForwardFft {
 
  private:
   std::vector<Complex> in_, out_;
-  std::vector<std::size_t> reversed_;  // where each input goes before the butterflies
-  std::vector<Complex> twiddles_;      // exp(-2 pi i k / size), k < size / 2
   void* plan_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // The transforms under the listening: the FFT against the discrete Fourier
-// transform summed directly, at powers of two (its own butterflies) and at
-// other sizes; the decimator against its filter applied output by output.
+// transform summed directly, at powers of two and at other sizes; the
+// decimator against its filter applied output by output.
 #include <cmath>
 #include <complex>
 #include <cstddef>
