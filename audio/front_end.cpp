@@ -20,7 +20,6 @@ namespace {
 constexpr double kNoiseKeying = 0.5772156649;  // mean log power under log mean power of noise (Euler's gamma)
 constexpr int kMixerTableBits = 12;     // one period of the mixer's exponential in 4096 steps
 
-
 // The survey's spectrum size: a power of two covering a third of a second.
 std::size_t SurveySize(double rate) {
   std::size_t size = 256;
