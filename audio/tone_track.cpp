@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace mrv::audio {
 namespace {
@@ -226,6 +227,56 @@ void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std:
   }
 }
 
+void ToneTrack::SwapFrom(std::size_t i, ToneTrack& other) {
+  const auto swapTail = [i](auto& a, auto& b) {
+    for (std::size_t k = i; k < a.size() && k < b.size(); ++k) {
+      const typename std::decay_t<decltype(a)>::value_type t = a[k];  // a value, not vector<bool>'s proxy
+      a[k] = b[k];
+      b[k] = t;
+    }
+  };
+  swapTail(hz_, other.hz_);
+  swapTail(level_, other.level_);
+  swapTail(heard_, other.heard_);
+  swapTail(strong_, other.strong_);
+  swapTail(jumpAfter_, other.jumpAfter_);
+}
+
+void ToneTrack::Untangle(ToneTrack& other, double claimHz) {
+  const std::size_t n = std::min(hz_.size(), other.hz_.size());
+  // The second track's search cannot take the first's peaks, so it may move
+  // onto the first's signal some stretches before the first leaves it (or
+  // after): the two jumps are paired when they lie within kPairStretches.
+  constexpr std::size_t kPairStretches = 20;
+  for (std::size_t j1 = 0; j1 + 1 < n; ++j1) {
+    for (ToneTrack* x : {this, &other}) {
+      ToneTrack* y = x == this ? &other : this;
+      if (!x->jumpAfter_[j1]) continue;
+      const double x0 = x->hz_[j1], x1 = x->hz_[j1 + 1];
+      std::size_t j2 = j1;
+      for (; j2 + 1 < n && j2 <= j1 + kPairStretches; ++j2) {
+        if (!y->jumpAfter_[j2]) continue;
+        if (std::abs(y->hz_[j2] - x1) <= claimHz && std::abs(y->hz_[j2 + 1] - x0) <= claimHz) break;
+      }
+      if (j2 + 1 >= n || j2 > j1 + kPairStretches) continue;
+      // x left its signal for y's at j1, y left that for x's at j2: from
+      // j2 on each follows the one it followed before, and x holds its
+      // frequency over the stretches in between, where it heard y's signal.
+      x->jumpAfter_[j1] = false;
+      y->jumpAfter_[j2] = false;
+      SwapFrom(j2 + 1, other);
+      const double to = x->hz_[j2 + 1];
+      for (std::size_t k = j1 + 1; k <= j2; ++k) {
+        const double f = static_cast<double>(k - j1) / static_cast<double>(j2 + 1 - j1);
+        x->hz_[k] = x0 + f * (to - x0);
+        x->heard_[k] = x->strong_[k] = false;
+        x->level_[k] = 0;
+      }
+      break;
+    }
+  }
+}
+
 namespace {
 
 // The first track is listened to pass by pass, each pass with a search of its
@@ -291,6 +342,10 @@ TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     }
     if (left < s.minStrongStretches) break;
     ToneTrack next(blocks, s, &taken);
+    if (extra == 0) {
+      plan.tracks.front().Untangle(next, s.claimHz);
+      plan.spans = PassSpans(plan.tracks.front(), s, endSec);
+    }
     const std::size_t index = plan.tracks.size();
     // Where it hears a strong signal of its own, apart from every track before.
     std::vector<ListenSpan> spans;
@@ -320,6 +375,12 @@ TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     if (strong < s.minStrongStretches) break;
     plan.tracks.push_back(std::move(next));
     plan.spans.insert(plan.spans.end(), spans.begin(), spans.end());
+  }
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr) {
+    for (std::size_t k = 0; k < plan.tracks.size(); ++k)
+      for (std::size_t i = 0; i < plan.tracks[k].Stretches(); ++i)
+        std::fprintf(stderr, "plan %zu %.1f %.1f\n", k, plan.tracks[k].TimeOf(i), plan.tracks[k].HzOf(i));
+    for (const ListenSpan& span : plan.spans) std::fprintf(stderr, "span %zu %.1f-%.1f s\n", span.track, span.fromSec, span.toSec);
   }
   return plan;
 }

@@ -235,5 +235,57 @@ TEST(MergeFrames, KeepsTheBetterOfOverlappingFramesAndAllOthers) {
   EXPECT_EQ(kept, (std::vector<std::string>{"A1", "A2", "C1", "D1"}));
 }
 
+
+// ---- two keyed signals at once: each track follows one of them ----
+
+// A second of survey: keyed peaks at the given frequencies and levels.
+ToneBlock Stretch(double timeSec, std::vector<std::pair<double, double>> peaks) {
+  ToneBlock b;
+  b.timeSec = timeSec;
+  for (const auto& [hz, level] : peaks) b.peaks.push_back({static_cast<float>(hz), static_cast<float>(level), 2.0f});
+  return b;
+}
+
+struct TwoSignalCase {
+  const char* name;
+  // The beacon's frequency and the other signal's level at second t.
+  double (*beaconHz)(double t);
+  double (*otherDb)(double t);
+};
+
+void PrintTo(const TwoSignalCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr double kOtherHz = 370;
+
+const TwoSignalCase kTwoSignalCases[] = {
+    // The other signal is louder than the beacon for a minute, then weaker,
+    // then louder again: a search after the stronger peak hops between them.
+    {"OtherLouderAtTimes", [](double t) { return 600 + 0.2 * t; },
+     [](double t) { return std::fmod(t, 120) < 60 ? 30.0 : 14.0; }},
+};
+
+class TwoSignals : public testing::TestWithParam<TwoSignalCase> {};
+
+TEST_P(TwoSignals, EachTrackFollowsOneSignalThroughout) {
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 240; ++i) {
+    const double t = i + 0.5;
+    blocks.push_back(Stretch(t, {{GetParam().beaconHz(t), 22}, {kOtherHz, GetParam().otherDb(t)}}));
+  }
+  const TrackPlan plan = PlanTracks(blocks, FrontEndSettings{}, 240);
+  ASSERT_GE(plan.tracks.size(), 2u);
+  // One track is on the beacon, the other on the other signal, at every stretch.
+  std::size_t beacon = std::abs(plan.tracks[0].HzOf(0) - kOtherHz) < 60 ? 1 : 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    SCOPED_TRACE(blocks[i].timeSec);
+    EXPECT_NEAR(plan.tracks[beacon].HzOf(i), GetParam().beaconHz(blocks[i].timeSec), 8);
+    EXPECT_NEAR(plan.tracks[1 - beacon].HzOf(i), kOtherHz, 8);
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TwoSignals, testing::ValuesIn(kTwoSignalCases),
+                         [](const testing::TestParamInfo<TwoSignalCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace mrv::audio
