@@ -34,6 +34,9 @@ struct FrontEndSettings {
   // its amplitude over this long (narrower than the tone's keying, which is
   // left alone, wider than the drift of the mains frequency).
   double humNotchSec = 1;
+  // A survey peak this near a harmonic of the mains is the hum's (the
+  // survey's peaks scatter by a fraction of its 3 Hz bins), not the tone's.
+  double humPeakHz = 1;
   // Tone track.
   double gridHz = 3;              // frequency step of the track's search (the survey's bins are 2.9 Hz at 1/3 s)
   double noisePeakDb = 9;         // about where the strongest noise maxima of a short spectrum reach over its median

@@ -119,7 +119,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     }
   }
   if (!(lowHz <= highHz)) lowHz = highHz = 0;
-  const std::size_t bins = static_cast<std::size_t>(std::floor((highHz - lowHz) / s.gridHz)) + 1;
+  // Peaks are put in the nearest bin: the highest one needs the bin it rounds to.
+  const std::size_t bins = static_cast<std::size_t>(std::lround((highHz - lowHz) / s.gridHz)) + 1;
   const Path path = TonePath(blocks, s, lowHz, bins, taken);
   jumpAfter_ = path.jumpAfter;
   // On the path, a stretch's peak gives the frequency and, by how far it
@@ -324,7 +325,28 @@ std::vector<ListenSpan> PassSpans(const ToneTrack& track, const FrontEndSettings
 
 }  // namespace
 
-TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double endSec) {
+namespace {
+
+// The blocks without their peaks on a harmonic of the mains: clipping lets
+// the tone's keying move a harmonic near it, so that it looks keyed, and a
+// track would follow it a few Hz beside the tone. The tone itself passes a
+// harmonic only for a few stretches as it drifts.
+std::vector<ToneBlock> WithoutHum(const std::vector<ToneBlock>& blocks, double mainsHz, double toleranceHz) {
+  std::vector<ToneBlock> kept(blocks);
+  if (mainsHz <= 0) return kept;
+  for (ToneBlock& b : kept) {
+    std::erase_if(b.peaks, [&](const TonePeak& p) {
+      const double k = std::round(p.hz / mainsHz);
+      return k >= 1 && std::abs(p.hz - k * mainsHz) <= toleranceHz;
+    });
+  }
+  return kept;
+}
+
+}  // namespace
+
+TrackPlan PlanTracks(const std::vector<ToneBlock>& surveyed, const FrontEndSettings& s, double endSec, double mainsHz) {
+  const std::vector<ToneBlock> blocks = WithoutHum(surveyed, mainsHz, s.humPeakHz);
   TrackPlan plan;
   plan.tracks.emplace_back(blocks, s);
   plan.spans = PassSpans(plan.tracks.front(), s, endSec);

@@ -71,6 +71,9 @@ struct TrackPlan {
   double mainsHz = 0;  // the hum's fundamental, 0 when there is none
   std::vector<bool> mainsHarmonics;  // those of its harmonics seen as steady lines
 };
-TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec);
+// mainsHz: the hum's fundamental (0 when there is none); peaks on its
+// harmonics are not the tone's.
+TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec,
+                     double mainsHz = 0);
 
 }  // namespace mrv::audio

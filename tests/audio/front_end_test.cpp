@@ -262,6 +262,10 @@ const TwoSignalCase kTwoSignalCases[] = {
     // then louder again: a search after the stronger peak hops between them.
     {"OtherLouderAtTimes", [](double t) { return 600 + 0.2 * t; },
      [](double t) { return std::fmod(t, 120) < 60 ? 30.0 : 14.0; }},
+    // The beacon re-tunes by 300 Hz while the other stays: the step is the
+    // beacon's own, kept on its track.
+    {"BeaconRetunes", [](double t) { return t < 90 ? 600.0 : 900.0; },
+     [](double t) { return std::fmod(t, 120) < 60 ? 30.0 : 14.0; }},
 };
 
 class TwoSignals : public testing::TestWithParam<TwoSignalCase> {};
