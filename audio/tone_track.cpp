@@ -182,29 +182,42 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
         if (round == 1 && std::abs(hz[k] - previous[k]) > 6 + s.maxRateHzPerSec / 4) return 0.0;
         return weight[k];
       };
+      // The weighted straight line over i's stretches within half, at i.
+      const auto fit = [&](std::size_t half, double& total) {
+        const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
+        double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
+        for (std::size_t k = lo; k <= hi; ++k) {
+          const double w = use(k);
+          if (w <= 0) continue;
+          const double t = blocks[k].timeSec - blocks[i].timeSec;
+          sw += w;
+          st += w * t;
+          stt += w * t * t;
+          sf += w * hz[k];
+          stf += w * t * hz[k];
+        }
+        total = sw;
+        if (sw <= 0) return 0.0;
+        const double det = sw * stt - st * st;
+        return det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
+      };
+      // Widened until the stretches weigh smoothWeight, but not past where
+      // the wider line leaves the narrower one by more than bendHz once that
+      // one rests on a clear peak: there the tone bends (a Doppler swing),
+      // and a longer line would cut the bend.
       std::size_t half = static_cast<std::size_t>(s.smoothHalf);
       double total = 0;
-      while (true) {
-        total = 0;
-        for (std::size_t k = i >= half ? i - half : 0; k <= std::min(n - 1, i + half); ++k) total += use(k);
-        if (total >= s.smoothWeight || half >= n) break;
+      double value = fit(half, total);
+      while (total < s.smoothWeight && half < n) {
+        double wider = 0;
+        const double next = fit(2 * half, wider);
+        if (total >= s.clearWeight && std::abs(next - value) > s.bendHz) break;
+        value = next;
+        total = wider;
         half *= 2;
       }
       if (total <= 0) continue;  // no stretch of the piece heard the tone: keep the Viterbi path
-      const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
-      double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
-      for (std::size_t k = lo; k <= hi; ++k) {
-        const double w = use(k);
-        if (w <= 0) continue;
-        const double t = blocks[k].timeSec - blocks[i].timeSec;
-        sw += w;
-        st += w * t;
-        stt += w * t * t;
-        sf += w * hz[k];
-        stf += w * t * hz[k];
-      }
-      const double det = sw * stt - st * st;
-      fitted[i] = det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
+      fitted[i] = value;
     }
   }
   // Before the tone is heard and after it is gone the track holds its first
