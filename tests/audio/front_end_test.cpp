@@ -1,6 +1,7 @@
 // The intermediate signal kept between the two passes of the listening comes
 // back sample for sample, whether it stayed in memory or went to a temporary
 // file, and a store that cannot write says so instead of losing samples.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -290,6 +291,25 @@ TEST_P(TwoSignals, EachTrackFollowsOneSignalThroughout) {
 
 INSTANTIATE_TEST_SUITE_P(Tracks, TwoSignals, testing::ValuesIn(kTwoSignalCases),
                          [](const testing::TestParamInfo<TwoSignalCase>& info) { return std::string(info.param.name); });
+
+
+// Doppler swings of 20 and 30 Hz/s for a few seconds, heard by clear peaks
+// in two stretches of three: the track stays on them within a few Hz, where
+// a line over the seconds around would cut a swing by 10 Hz or more.
+TEST(ToneTrack, FollowsFastDopplerSwings) {
+  const auto hz = [](double t) { return 1000 + 20 * std::tanh((t - 60) / 1.0) - 30 * std::tanh((t - 100) / 1.0); };
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 160; ++i) {
+    const double t = i + 0.5;
+    // Every third spectrum falls into a pause of the keying and hears nothing.
+    if (i % 3 == 2) blocks.push_back(Stretch(t, {}));
+    else blocks.push_back(Stretch(t, {{hz(t) + 0.4 * std::sin(7.0 * i), 16}}));
+  }
+  const ToneTrack track(blocks, FrontEndSettings{});
+  double worst = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) worst = std::max(worst, std::abs(track.HzOf(i) - hz(blocks[i].timeSec)));
+  EXPECT_LT(worst, 8);
+}
 
 }  // namespace
 }  // namespace mrv::audio
