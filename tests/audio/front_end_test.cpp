@@ -311,5 +311,27 @@ TEST(ToneTrack, FollowsFastDopplerSwings) {
   EXPECT_LT(worst, 8);
 }
 
+// A minute of nothing heard, then a tone drifting 3 Hz/s for a minute and a
+// half, then nothing again: before the tone is heard and after it is gone the
+// track holds the first and last frequency heard (where the receiver's tone
+// was), not a line run on into the silence at the drift's slope, which would
+// put the first "HI HI" tens of Hz away from the baseband's middle.
+TEST(ToneTrack, HoldsTheFirstAndLastFrequencyHeardOutsideTheTone) {
+  const auto hz = [](double t) { return 900 + 3 * (t - 60); };
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 210; ++i) {
+    const double t = i + 0.5;
+    if (t < 60 || t > 150) blocks.push_back(Stretch(t, {}));
+    else blocks.push_back(Stretch(t, {{hz(t), 18}}));
+  }
+  const ToneTrack track(blocks, FrontEndSettings{});
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const double t = blocks[i].timeSec;
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(track.HzOf(i), hz(std::clamp(t, 60.5, 149.5)), 3);
+    if (HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace mrv::audio
