@@ -156,9 +156,15 @@ int main(int argc, char** argv) {
   mrv::TelemetryStore store;
   mrv::ui::QtUi ui;
   mrv::ShellContext context{ui, store};
-  context.showArchive = [&ui](QWidget& parent) {
-    mrv::archive::ArchiveWindow window(QString::fromStdString(mrv::archive::DefaultArchivePath()), {}, &parent);
+  const QString archivePath = QString::fromStdString(mrv::archive::DefaultArchivePath());
+  context.showArchive = [&](QWidget& parent) {
+    mrv::archive::ArchiveWindow window(context, archivePath, mrv::archive::ArchiveSettings(), {}, &parent);
     ui.ShowModal(window);
+  };
+  // Every file decoded from the chooser goes to the archive too, when the
+  // archive window's switch says so.
+  context.decoded = [&](QWidget* owner, const mrv::DecodedFile& decoded) {
+    mrv::archive::AddDecodedFile(context, owner, archivePath, mrv::archive::ArchiveSettings(), decoded);
   };
   mrv::MrvCntr main(context);
   mrv::InstallGraphWindows(context, &main);

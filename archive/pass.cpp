@@ -44,6 +44,13 @@ std::vector<Frame> FramesOfText(std::string_view text) {
   return FramesOfRead(store, read);
 }
 
+std::vector<Frame> FramesOfHeard(std::string_view text, const std::vector<double>& startSec) {
+  std::vector<Frame> frames = FramesOfText(text);
+  if (frames.size() != startSec.size()) return frames;
+  for (std::size_t i = 0; i < frames.size(); ++i) frames[i].offsetSeconds = startSec[i];
+  return frames;
+}
+
 std::vector<Frame> FramesOfFile(const std::string& path, bool& opened, int& readError) {
   TelemetryStore store;
   const TlmReadResult read = ReadTlmFile(store, path);
@@ -80,6 +87,31 @@ DecodeResult DecodeFrames(TelemetryStore& store, const std::vector<Frame>& frame
   result.frames = rows;
   result.lines = rows;
   return result;
+}
+
+std::string TelemetryTextOf(const std::vector<Frame>& frames) {
+  std::string text;
+  text.reserve(frames.size() * (5 + 4 * kFrameBytes + 2));
+  for (const Frame& frame : frames) {
+    text += "HI HI";
+    for (int g = 0; g < kFrameBytes; ++g) {
+      const unsigned v = frame.bytes[static_cast<std::size_t>(g)];
+      const char high = kHexDigits[v >> 4], low = kHexDigits[v & 0xF];
+      text += ' ';
+      if (!(frame.badGroups >> g & 1u)) {
+        text += high;
+        text += low;
+      } else {
+        // The decoder reads a group's first and last character, a
+        // character that is no digit as 0.
+        text += (v >> 4) ? high : '?';
+        if ((v >> 4) && (v & 0xF)) text += '?';
+        text += (v & 0xF) ? low : '?';
+      }
+    }
+    text += "\r\n";
+  }
+  return text;
 }
 
 std::string ContentHash(const std::vector<Frame>& frames) {

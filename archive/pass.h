@@ -58,6 +58,11 @@ struct Pass {
 // The frames of a telemetry text, read by the decoder's file reading; none
 // when the decoder refuses the text.
 std::vector<Frame> FramesOfText(std::string_view text);
+// The frames of the lines a recording was heard as (a telemetry text), each
+// at the time its "HI HI" begins in the recording, `startSec` holding one a
+// line in order. Where the lines and the times do not pair up, the frames
+// are given without their times rather than with wrong ones.
+std::vector<Frame> FramesOfHeard(std::string_view text, const std::vector<double>& startSec);
 // The same of the telemetry file at `path`, read as the decoder reads a file
 // (in bounded memory whatever it holds); `opened` and `readError` tell why
 // there are none when it could not be read.
@@ -68,6 +73,14 @@ std::vector<Frame> FramesOfFile(const std::string& path, bool& opened, int& read
 // put it, then the decoder converts the bytes and computes every value. The
 // result counts, per frame, the groups that were not read.
 DecodeResult DecodeFrames(TelemetryStore& store, const std::vector<Frame>& frames);
+
+// The telemetry text of kept frames, as the decoder reads it back to the same
+// bytes and the same groups not read: "HI HI" and 23 groups a line, CR LF.
+// A group read is its two hexadecimal digits; a group not read keeps the
+// digits of its byte that the decoder reads (the first and the last
+// character of a group) with "?" for a digit that reads as 0, so that a
+// group heard as "3?" is "3?" again and one heard as "??" is "??".
+std::string TelemetryTextOf(const std::vector<Frame>& frames);
 
 // The hash that makes a pass unique: SHA-256 over the frames' bytes and
 // groups not read, in hex. The same frames added again are the same pass.

@@ -45,7 +45,7 @@ void DrawTrend(Canvas& canvas, const TrendView& view, const std::vector<PassSpre
   const double plotW = std::max(1, view.width - kLeft - kRight);
   const double plotH = std::max(1, view.height - kTop - kBottom);
   if (spreads.empty()) {
-    canvas.DrawText(kLeft, kTop + plotH / 2, "no frames in this period");
+    canvas.DrawText(kLeft, kTop + plotH / 2, view.noFrames);
     return;
   }
 
@@ -85,7 +85,9 @@ void DrawTrend(Canvas& canvas, const TrendView& view, const std::vector<PassSpre
   canvas.DrawLine(kLeft, kTop, kLeft, kTop + plotH);
   canvas.DrawLine(kLeft, kTop + plotH, kLeft + plotW, kTop + plotH);
 
-  // Bands, then the line of the means over them.
+  // Bands, then the line of the means over them, each mean marked by a short
+  // stroke, so that a lone pass (or one whose frames all read the same) is
+  // seen too.
   canvas.SetPenWidth(3);
   canvas.SetPenColor(kBandColor);
   for (const PassSpread& s : spreads) {
@@ -98,6 +100,7 @@ void DrawTrend(Canvas& canvas, const TrendView& view, const std::vector<PassSpre
   for (const PassSpread& s : spreads) {
     if (s.passTime < t0 || s.passTime > t1) continue;
     if (previous) canvas.DrawLine(x(previous->passTime), y(previous->mean), x(s.passTime), y(s.mean));
+    canvas.DrawLine(x(s.passTime) - 3, y(s.mean), x(s.passTime) + 3, y(s.mean));
     previous = &s;
   }
 }

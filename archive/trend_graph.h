@@ -20,6 +20,9 @@ struct TrendView {
   // The span of time shown; both 0: that of the passes.
   std::int64_t from = 0;
   std::int64_t to = 0;
+  // What stands in the plot when no frame falls in the span, in the
+  // language of the program that shows it.
+  const char* noFrames = "no frames in this period";
 };
 
 // Draws the spreads of `view.item` on `canvas`, whose pixel grid is

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "audio/frame_dp.h"
 #include "audio/frame_placement.h"
@@ -217,9 +218,10 @@ bool BeaconSearch::Heard(double from, double to) const {
   return at(std::ceil(to)) == at(std::floor(from));
 }
 
+static inline Complex ToSlot(std::complex<double> s) { return Complex(static_cast<float>(s.real()), static_cast<float>(s.imag())); }
+
 Complex BeaconSearch::SlotSum(double from, double to) const {
-  const std::complex<double> s = CumulativeAt(cumulative_, base_, to) - CumulativeAt(cumulative_, base_, from);
-  return Complex(static_cast<float>(s.real()), static_cast<float>(s.imag()));
+  return ToSlot(CumulativeAt(cumulative_, base_, to) - CumulativeAt(cumulative_, base_, from));
 }
 
 // Correlation of the slot energies with the "HI HI" pattern (with its
@@ -228,8 +230,12 @@ double BeaconSearch::Detection(double start) const {
   const auto& hi = HiHi();
   const int total = static_cast<int>(hi.size()) + 2 * kGuardSlots;
   double se = 0, st = 0, see = 0, stt = 0, set = 0;
+  // Each slot ends where the next begins: the running sum is read once at each.
+  std::complex<double> from = CumulativeAt(cumulative_, base_, start + -kGuardSlots * dit_);
   for (int k = -kGuardSlots; k < total - kGuardSlots; ++k) {
-    const double e = std::norm(SlotSum(start + k * dit_, start + (k + 1) * dit_));
+    const std::complex<double> to = CumulativeAt(cumulative_, base_, start + (k + 1) * dit_);
+    const double e = std::norm(ToSlot(to - from));
+    from = to;
     const double t = k >= 0 && k < static_cast<int>(hi.size()) && hi[static_cast<std::size_t>(k)] ? 1 : 0;
     se += e;
     st += t;
@@ -437,11 +443,12 @@ void FitLevels(FrameSlots& f, const std::vector<char>* known, std::size_t limit)
     double share = 0.4;
     for (int round = 0; round < 20; ++round) {
       double w0 = 0, s0 = 0, w1 = 0, s1 = 0;
+      const double logOn = std::log(share), logOff = std::log(1 - share);
       for (std::size_t k = 0; k < n; ++k) {
         if (!f.seen[k]) continue;
         const double x = e[k] / noise;
-        const double l1 = std::log(share) - x - rho + LogI0(2 * std::sqrt(rho * x));
-        const double l0 = std::log(1 - share) - x;
+        const double l1 = logOn - x - rho + LogI0(2 * std::sqrt(rho * x));
+        const double l0 = logOff - x;
         const double p = 1 / (1 + std::exp(std::clamp(l0 - l1, -50.0, 50.0)));
         f.on[k] = p;
         w1 += p;
@@ -730,13 +737,33 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
     return counted > 0 ? sum / counted : -1.0;
   };
+  // The first looks differ only in where the frame must end: the slot sums,
+  // the levels (fitted without a decision) and the marks up to that bound are
+  // the first look's, and the look without a bound is the first look itself.
+  std::vector<double> openDit, openDah;
+  std::optional<FrameDecision> open;
   const auto firstLook = [&](int lim) {
+    if (!open) {
+      limit = slots;
+      fill(lat);
+      FitLevels(f, nullptr, static_cast<std::size_t>(limit));
+      marks(lat, false);
+      openDit = dit;
+      openDah = dah;
+    } else {
+      dit = openDit;
+      dah = openDah;
+    }
     limit = lim;
-    fill(lat);
-    FitLevels(f, nullptr, static_cast<std::size_t>(limit));
-    marks(lat, false);
+    if (lim == slots && open) {
+      knownFrom(*open);
+      return *open;
+    }
+    bound(dit, units);
+    bound(dah, shape.dah);
     FrameDecision dd = DecideGroups(dit, dah, shape, Tuned().prune);
     knownFrom(dd);
+    if (!open && lim == slots) open = dd;
     return dd;
   };
   // Before any decision: the grid on which the slot energies are sharpest.
@@ -746,13 +773,20 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   // the dit changes: a speed a little off moves the end of the frame by slots.
   {
     const int span = std::min(slots, kGuardSlots + dataOffset + kGroups * 28);
+    // Each slot ends where the next begins: the running sum is read once at each.
     const auto sharpness = [&](const Lattice& l) {
       double sum = 0;
+      double a = l.start + f.first * l.dit;
+      std::complex<double> from = CumulativeAt(cumulative_, base_, a);
       for (int i = 0; i < span; ++i) {
-        const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
-        if (a < static_cast<double>(base_) || b > end) continue;
-        const double e = std::norm(SlotSum(a, b));
-        sum += e * e;
+        const double b = l.start + (i + 1 + f.first) * l.dit;
+        const std::complex<double> to = CumulativeAt(cumulative_, base_, b);
+        if (a >= static_cast<double>(base_) && b <= end) {
+          const double e = std::norm(ToSlot(to - from));
+          sum += e * e;
+        }
+        a = b;
+        from = to;
       }
       return sum;
     };
@@ -840,11 +874,17 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const auto agreement = [&](const Lattice& l) {
     double sum = 0;
     const int last = kGuardSlots + dataOffset + endSlotOf(d) + 2;
+    double a = l.start + f.first * l.dit;
+    std::complex<double> from = CumulativeAt(cumulative_, base_, a);
     for (int i = 0; i < std::min(slots, last); ++i) {
-      const double a = l.start + (i + f.first) * l.dit, b = a + l.dit;
-      if (a < static_cast<double>(base_) || b > end) continue;
-      const double e = std::norm(SlotSum(a, b));
-      sum += known[static_cast<std::size_t>(i)] ? e : -e;
+      const double b = l.start + (i + 1 + f.first) * l.dit;
+      const std::complex<double> to = CumulativeAt(cumulative_, base_, b);
+      if (a >= static_cast<double>(base_) && b <= end) {
+        const double e = std::norm(ToSlot(to - from));
+        sum += known[static_cast<std::size_t>(i)] ? e : -e;
+      }
+      a = b;
+      from = to;
     }
     return sum;
   };

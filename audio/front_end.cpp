@@ -20,12 +20,6 @@ namespace {
 constexpr double kNoiseKeying = 0.5772156649;  // mean log power under log mean power of noise (Euler's gamma)
 constexpr int kMixerTableBits = 12;     // one period of the mixer's exponential in 4096 steps
 
-void Dot(float* taps, const float* x, unsigned n, float* y) { dotprod_rrrf_run4(taps, const_cast<float*>(x), n, y); }
-void Dot(float* taps, const Complex* x, unsigned n, Complex* y) {
-  dotprod_crcf_run4(taps, reinterpret_cast<liquid_float_complex*>(const_cast<Complex*>(x)), n,
-                    reinterpret_cast<liquid_float_complex*>(y));
-}
-
 // The survey's spectrum size: a power of two covering a third of a second.
 std::size_t SurveySize(double rate) {
   std::size_t size = 256;
@@ -67,7 +61,26 @@ void Decimator<T>::Process(const T* in, std::size_t n, std::vector<T>& out) {
   out.resize(first + count);
   T* y = out.data() + first;
   const T* x = buffer_.data();
-  for (std::size_t k = 0; k < count; ++k) Dot(taps_.data(), x + k * factor, static_cast<unsigned>(length), y + k);
+  // Outputs in blocks, tap by tap: the inputs split into their `factor`
+  // phases, a tap's products for a block's outputs lie side by side. Each
+  // output is still summed tap by tap in order, as one dot product would be
+  // (the same to the bit).
+  const std::size_t rows = count + (length - 1) / factor;
+  std::vector<T> phases(factor * rows);
+  for (std::size_t p = 0; p < factor; ++p) {
+    for (std::size_t m = 0; m < rows && m * factor + p < buffer_.size(); ++m) phases[p * rows + m] = x[m * factor + p];
+  }
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t k = 0; k < count; k += kBlock) {
+    const std::size_t block = std::min(kBlock, count - k);
+    T* sum = y + k;
+    std::fill(sum, sum + block, T{});
+    for (std::size_t i = 0; i < length; ++i) {
+      const float h = taps_[i];
+      const T* in = phases.data() + (i % factor) * rows + k + i / factor;
+      for (std::size_t b = 0; b < block; ++b) sum[b] += h * in[b];
+    }
+  }
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count * factor));
 }
 

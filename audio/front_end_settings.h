@@ -34,6 +34,9 @@ struct FrontEndSettings {
   // its amplitude over this long (narrower than the tone's keying, which is
   // left alone, wider than the drift of the mains frequency).
   double humNotchSec = 1;
+  // A survey peak this near a harmonic of the mains is the hum's (the
+  // survey's peaks scatter by a fraction of its 3 Hz bins), not the tone's.
+  double humPeakHz = 1;
   // Tone track.
   double gridHz = 3;              // frequency step of the track's search (the survey's bins are 2.9 Hz at 1/3 s)
   double noisePeakDb = 9;         // about where the strongest noise maxima of a short spectrum reach over its median
@@ -59,6 +62,16 @@ struct FrontEndSettings {
   double slackHz = 4;             // steps always within reach, beyond the rate (the survey's frequency scatter)
   int smoothHalf = 1;             // stretches on each side of the track smoothing, at least: a Doppler step of 30 Hz/s is over in 1-3 s (second generator's doppler family, seeds 1000-1005: 159 -> 23 wrong groups of 414 at 0 dB, 105 -> 43 at -6 dB against 2)
   double smoothWeight = 400;      // the smoothing widens until its stretches weigh this much
+  // Unless the tone bends there: a fit that rests on clearWeight already is
+  // not widened where the wider line leaves it by more than bendHz. A clear
+  // peak gives the tone to a Hz or two, and a line over 5-9 s cuts a 30 Hz/s
+  // Doppler swing by 10-20 Hz, which a dit's slot sum does not survive
+  // (second generator, seeds 1000-1019: doppler at -6 dB 17.7 % wrong groups
+  // without this, 8.9 % with 5 Hz over 100, 9.6 % with 5 Hz over 200 and
+  // 9.8 % with 8 Hz over 100; plain at -10 dB 9.38 %, 9.67 %, 9.46 %).
+  // Weak peaks scatter by more than 5 Hz: with only those the fit widens.
+  double clearWeight = 200;
+  double bendHz = 5;
   std::size_t heardSpan = 2;      // stretches within which a peak on the path must recur to count as heard
   // Passes: a search of their own each, for their own speed.
   double passGapSec = 45;         // strong stretches this far apart belong to two passes (frames are at most 90 s)

@@ -14,16 +14,21 @@ namespace {
 constexpr int kGroups = 23;
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
 constexpr double kLost = -40;  // a term this far below the largest is lost in its rounding
+// A group start whose every frame scores this far below the best frame: even
+// all of them together are lost in the rounding of the frame's sum.
+constexpr double kDropped = -2 * kLost + 10;
 
 double LogSum(const double* x, int count) {
+  if (count == 1) return x[0];  // exactly m + log(exp(0))
   double m = kNegInf;
   for (int i = 0; i < count; ++i) m = std::max(m, x[i]);
   if (m == kNegInf) return kNegInf;
   double s = 0;
   for (int i = 0; i < count; ++i) {
-    if (x[i] - m > kLost) s += std::exp(x[i] - m);
+    if (x[i] == m) s += 1;  // exp(0), exactly
+    else if (x[i] - m > kLost) s += std::exp(x[i] - m);
   }
-  return m + std::log(s);
+  return s == 1 ? m : m + std::log(s);
 }
 
 double AddLog(double a, double b) {
@@ -73,6 +78,64 @@ Shapes MakeShapes(const KeyingShape& k) {
   return s;
 }
 
+// most[g][j]: the largest score of a single way from group g starting at unit
+// j to the end of the frame (each character by its length's sum, no gaps'
+// priors, the end credited with rest), on the same grid as the forward pass:
+// starts beyond it are kept at its last unit, and each group starts within
+// its window; second[g][p] the same from group g's second character
+// starting at p.
+struct BestWays {
+  std::vector<std::vector<double>> group, second;
+};
+
+BestWays BestWaysOn(const std::vector<std::vector<double>>& byKind, const std::vector<double>& rest, const Shapes& sh,
+                    const std::vector<std::pair<int, int>>& window, int width, int span, int charGap, int wordGap, int cs, int ws) {
+  BestWays ways{std::vector<std::vector<double>>(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf)),
+                std::vector<std::vector<double>>(kGroups, std::vector<double>(static_cast<std::size_t>(span), kNegInf))};
+  auto& most = ways.group;
+  for (int j = window[kGroups].first; j <= window[kGroups].second; ++j) most[kGroups][static_cast<std::size_t>(j)] = rest[static_cast<std::size_t>(j)];
+  const int reach = span + sh.longest + wordGap + 1;
+  std::vector<double> afterGap(static_cast<std::size_t>(reach)), gap(static_cast<std::size_t>(span));
+  // out[q] for q in [lo, hi]: the best character starting at q (by its
+  // length's sum) with what follows the gap after it, `then` by where the
+  // gap's nominal length ends. Length by length, so that the loop runs along
+  // the grid.
+  const auto bestCharacter = [&](int lo, int hi, const std::vector<double>& then, int gapUnits, std::vector<double>& out) {
+    if (hi < lo) return;
+    double* o = out.data();
+    std::fill(o + lo, o + hi + 1, kNegInf);
+    for (int k = 0; k < sh.kinds; ++k) {
+      const double* by = byKind[static_cast<std::size_t>(k)].data();
+      const double* th = then.data() + sh.kindLength[static_cast<std::size_t>(k)] + gapUnits;
+      for (int q = lo; q <= hi; ++q) o[q] = std::max(o[q], by[q] + th[q]);
+    }
+  };
+  // Group g starts no earlier than g of the shortest groups.
+  const int shortestGroup = 2 * sh.shortest + charGap + wordGap - cs - ws;
+  for (int g = kGroups - 1; g >= 0; --g) {
+    const auto& on = most[static_cast<std::size_t>(g + 1)];
+    const int jLo = std::max(window[static_cast<std::size_t>(g)].first, std::min(width - 1, g * shortestGroup));
+    const int jHi = window[static_cast<std::size_t>(g)].second;
+    const int pLo = jLo + sh.shortest + charGap - cs, pHi = std::min(span - 1, jHi + sh.longest + charGap + cs);
+    // The best next group start over the slack of the word gap, from t = where the gap's nominal length ends.
+    for (int t = pLo + sh.shortest + wordGap; t <= std::min(reach - 1, pHi + sh.longest + wordGap); ++t) {
+      double m = kNegInf;
+      for (int d = -ws; d <= ws; ++d) m = std::max(m, on[static_cast<std::size_t>(std::clamp(t + d, 0, width - 1))]);
+      afterGap[static_cast<std::size_t>(t)] = m;
+    }
+    auto& second = ways.second[static_cast<std::size_t>(g)];
+    bestCharacter(pLo, pHi, afterGap, wordGap, second);
+    for (int p = pLo + cs; p <= pHi - cs; ++p) {
+      double m = kNegInf;
+      for (int d = -cs; d <= cs; ++d) m = std::max(m, second[static_cast<std::size_t>(p + d)]);
+      gap[static_cast<std::size_t>(p)] = m;
+    }
+    auto& here = most[static_cast<std::size_t>(g)];
+    bestCharacter(jLo, jHi, gap, charGap, here);
+  }
+  return ways;
+}
+
 }  // namespace
 
 // A group's log-likelihood is the sum of its two characters' at their
@@ -96,14 +159,13 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
 
   // Log-likelihood of each character starting at each unit (beyond what was
   // heard every character is alike: 0), and summed over each length.
+  // Element by element along the grid (the same sums, in the same order).
   std::vector<std::vector<double>> chars(16, std::vector<double>(static_cast<std::size_t>(span), 0));
   for (std::size_t c = 0; c < 16; ++c) {
-    for (int j = 0; j < n; ++j) {
-      double sum = 0;
-      for (const Shapes::Element& e : sh.elements[c]) {
-        if (j + e.offset < n) sum += at(e.dah ? dah : dit, j + e.offset);
-      }
-      ref(chars[c], j) = sum;
+    double* sum = chars[c].data();
+    for (const Shapes::Element& e : sh.elements[c]) {
+      const double* v = (e.dah ? dah : dit).data() + e.offset;
+      for (int j = 0; j < n - e.offset; ++j) sum[j] += v[j];
     }
   }
   std::vector<std::vector<double>> byKind(static_cast<std::size_t>(sh.kinds), std::vector<double>(static_cast<std::size_t>(span)));
@@ -137,6 +199,36 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
     ref(ahead, j) = at(ahead, j + 1) + best / stretch;
   }
 
+  // What follows the frame (beyond its last group and the word space after
+  // it) is another frame, or silence, or anything: it is credited with the
+  // most any explanation could draw from it, the same for every end, so that
+  // no frame is read as running on into the keying after it for the key-down
+  // it would take in.
+  std::vector<double> rest(static_cast<std::size_t>(width) + 1, 0);
+  for (int j = n - 1; j >= 0; --j) ref(rest, j) = at(rest, j + 1) + std::max(0.0, at(dit, j)) / shape.units;
+  // A sum over ways is at most its largest term times their count, and at
+  // least its largest term: the best single way on from each group start
+  // (most[g][j], without the gaps' priors) bounds what any frame through there
+  // can reach, and the best whole frame bounds the sum over all of them from
+  // below. A start whose every way on scores far below that adds nothing the
+  // rounding keeps: it is dropped. With `near` the best whole frame may lie
+  // outside the starts looked at, and nothing is dropped so.
+  std::vector<std::pair<int, int>> window(kGroups + 1, {0, width - 1});  // where each group may start
+  if (near != nullptr && near->likely.size() == static_cast<std::size_t>(kGroups + 1)) {
+    for (int g = 1; g <= kGroups; ++g) {
+      window[static_cast<std::size_t>(g)] = {std::max(0, near->likely[static_cast<std::size_t>(g)].first - margin),
+                                             std::min(width - 1, near->likely[static_cast<std::size_t>(g)].second + margin)};
+    }
+  }
+  const double kindsLog = std::log(static_cast<double>(sh.kinds));
+  const BestWays ways = BestWaysOn(byKind, rest, sh, window, width, span, charGap, wordGap, cs, ws);
+  const auto& most = ways.group;
+  const double mostFloor = most[0][0] + kGroups * (csPrior + wsPrior) - kDropped;
+  // What a sum over `count` terms whose largest is `m` reaches at most, with
+  // the best way on from there (`on`) and `steps` characters after that.
+  const auto hopeless = [&](double m, int count, double on, int steps) {
+    return m + std::log(static_cast<double>(count)) + on + steps * kindsLog < mostFloor;
+  };
   std::vector<std::vector<double>> alpha(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
   std::vector<std::vector<int>> alive(kGroups + 1);
   alpha[0][0] = 0;
@@ -148,6 +240,8 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
     hi = alive[static_cast<std::size_t>(g)].back() + sh.longest + charGap + cs;
   };
   std::vector<double> many;
+  std::vector<char> reached(static_cast<std::size_t>(span) + 1, 0);
+  std::vector<char> reachedNext(static_cast<std::size_t>(span + sh.longest + wordGap + ws) + 1, 0);
   // The forward pass at each group's second characters, kept: the
   // posteriors need only the starts where forward and backward meet well.
   std::vector<std::vector<double>> secondForward(kGroups, std::vector<double>(static_cast<std::size_t>(span), kNegInf));
@@ -158,7 +252,17 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
     const int lo = alive[static_cast<std::size_t>(g)].front(), hi = alive[static_cast<std::size_t>(g)].back();
     int midLo = 0, midHi = 0;
     midRange(g, midLo, midHi);
+    // Only the starts that some alive start reaches hold anything.
+    for (int j : alive[static_cast<std::size_t>(g)]) {
+      for (int k = 0; k < sh.kinds; ++k) {
+        const int p = j + sh.kindLength[static_cast<std::size_t>(k)] + charGap;
+        std::fill(reached.begin() + p - cs, reached.begin() + p + cs + 1, 1);
+      }
+    }
     for (int p = midLo; p <= midHi; ++p) {
+      ref(second, p) = kNegInf;
+      if (!reached[static_cast<std::size_t>(p)]) continue;
+      reached[static_cast<std::size_t>(p)] = 0;
       many.clear();
       for (int k = 0; k < sh.kinds; ++k) {
         for (int d = -cs; d <= cs; ++d) {
@@ -166,11 +270,23 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
           if (j >= lo && j <= hi && at(a, j) > kNegInf) many.push_back(at(a, j) + at(byKind[static_cast<std::size_t>(k)], j));
         }
       }
+      // A start no frame near the best passes is not summed (as dropped).
+      if (hopeless(*std::max_element(many.begin(), many.end()) + csPrior, static_cast<int>(many.size()),
+                   at(ways.second[static_cast<std::size_t>(g)], p), 2 * (kGroups - g - 1) + 1)) {
+        continue;
+      }
       ref(second, p) = LogSum(many.data(), static_cast<int>(many.size())) + csPrior;
       ref(secondForward[static_cast<std::size_t>(g)], p) = at(second, p);
+      for (int k = 0; k < sh.kinds; ++k) {
+        const int t = p + sh.kindLength[static_cast<std::size_t>(k)] + wordGap;
+        std::fill(reachedNext.begin() + t - ws, reachedNext.begin() + t + ws + 1, 1);
+      }
     }
     tail.clear();
+    int nextLo = width, nextHi = -1;
     for (int t = midLo + sh.shortest + wordGap - ws; t <= midHi + sh.longest + wordGap + ws; ++t) {
+      if (!reachedNext[static_cast<std::size_t>(t)]) continue;
+      reachedNext[static_cast<std::size_t>(t)] = 0;
       many.clear();
       for (int k = 0; k < sh.kinds; ++k) {
         for (int d = -ws; d <= ws; ++d) {
@@ -178,20 +294,35 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
           if (p >= midLo && p <= midHi && at(second, p) > kNegInf) many.push_back(at(second, p) + at(byKind[static_cast<std::size_t>(k)], p));
         }
       }
+      if (many.empty()) continue;
+      if (t < width - 1 && (t < window[static_cast<std::size_t>(g + 1)].first || t > window[static_cast<std::size_t>(g + 1)].second ||
+                            hopeless(*std::max_element(many.begin(), many.end()) + wsPrior, static_cast<int>(many.size()),
+                                     at(most[static_cast<std::size_t>(g + 1)], t), 2 * (kGroups - g - 1)))) {
+        continue;
+      }
       const double value = LogSum(many.data(), static_cast<int>(many.size())) + wsPrior;
-      if (t < width - 1) ref(next, t) = value;
-      else tail.push_back(value);
+      if (value == kNegInf) continue;
+      if (t < width - 1) {
+        ref(next, t) = value;
+        nextLo = std::min(nextLo, t);
+        nextHi = std::max(nextHi, t);
+      } else {
+        tail.push_back(value);
+      }
     }
-    if (!tail.empty()) ref(next, width - 1) = LogSum(tail.data(), static_cast<int>(tail.size()));
+    if (!tail.empty()) {
+      ref(next, width - 1) = LogSum(tail.data(), static_cast<int>(tail.size()));
+      nextLo = std::min(nextLo, width - 1);
+      nextHi = width - 1;
+    }
+    // Only the next starts written hold anything.
     double best = kNegInf;
-    for (int j = 0; j < width; ++j) best = std::max(best, at(next, j) + at(ahead, std::min(j, width)));
-    int from = 0, to = width - 1;
-    if (near != nullptr && near->likely.size() == static_cast<std::size_t>(kGroups + 1)) {
-      from = std::max(0, near->likely[static_cast<std::size_t>(g + 1)].first - margin);
-      to = std::min(width - 1, near->likely[static_cast<std::size_t>(g + 1)].second + margin);
-    }
-    for (int j = 0; j < width; ++j) {
-      if (j >= from && j <= to && at(next, j) > kNegInf && at(next, j) + at(ahead, j) > best - prune) {
+    for (int j = nextLo; j <= nextHi; ++j) best = std::max(best, at(next, j) + at(ahead, j));
+    const auto [from, to] = window[static_cast<std::size_t>(g + 1)];
+    const double mostSlack = 2.0 * (kGroups - g - 1) * kindsLog;
+    for (int j = nextLo; j <= nextHi; ++j) {
+      if (j >= from && j <= to && at(next, j) > kNegInf && at(next, j) + at(ahead, j) > best - prune &&
+          at(next, j) + at(most[static_cast<std::size_t>(g + 1)], j) + mostSlack >= mostFloor) {
         alive[static_cast<std::size_t>(g + 1)].push_back(j);
       } else {
         ref(next, j) = kNegInf;
@@ -203,26 +334,26 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   d.groups.resize(kGroups);
   d.logZ = kNegInf;
   std::vector<std::vector<double>> beta(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
-  // What follows the frame (beyond its last group and the word space after
-  // it) is another frame, or silence, or anything: it is credited with the
-  // most any explanation could draw from it, the same for every end, so that
-  // no frame is read as running on into the keying after it for the key-down
-  // it would take in.
-  std::vector<double> rest(static_cast<std::size_t>(width) + 1, 0);
-  for (int j = n - 1; j >= 0; --j) ref(rest, j) = at(rest, j + 1) + std::max(0.0, at(dit, j)) / shape.units;
   for (int j : alive[kGroups]) {
     ref(beta[kGroups], j) = at(rest, j);
     d.logZ = AddLog(d.logZ, at(alpha[kGroups], j) + at(rest, j));
   }
-  // What follows the second character of group g starting at p: the gap,
-  // and everything from the next group's start on.
+  // What follows the second character of group g when its nominal word gap
+  // ends at t: the gap's slack, and everything from the next group's start
+  // on. Second characters of different lengths share it: kept, by t, from tLo.
+  std::vector<double> afterGap;
+  int tLo = 0;
   const auto afterSecond = [&](int g, int length, int p) {
+    const int t = p + length + wordGap;
+    double& kept = afterGap[static_cast<std::size_t>(t - tLo)];
+    if (!std::isnan(kept)) return kept;
     std::array<double, 16> v{};
     int count = 0;
     for (int dd = -ws; dd <= ws; ++dd) {
-      v[static_cast<std::size_t>(count++)] = at(beta[static_cast<std::size_t>(g + 1)], std::min(width - 1, p + length + wordGap + dd));
+      v[static_cast<std::size_t>(count++)] = at(beta[static_cast<std::size_t>(g + 1)], std::min(width - 1, t + dd));
     }
-    return LogSum(v.data(), count) + wsPrior;
+    kept = LogSum(v.data(), count) + wsPrior;
+    return kept;
   };
   // The posterior of a group's value sums, over the starts of its second
   // character, what comes before that (first character and all before it)
@@ -242,8 +373,15 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
       midRange(g, midLo, midHi);
       const int count = midHi - midLo + 1;
       secondAfter.assign(static_cast<std::size_t>(count) * 16, kNegInf);
+      tLo = midLo + sh.shortest + wordGap;
+      afterGap.assign(static_cast<std::size_t>(count + sh.longest - sh.shortest), std::numeric_limits<double>::quiet_NaN());
       for (int i = 0; i < count; ++i) {
         const int p = midLo + i;
+        // A start the forward pass never reached holds nothing of any frame.
+        if (at(secondForward[static_cast<std::size_t>(g)], p) == kNegInf) {
+          ref(second, p) = kNegInf;
+          continue;
+        }
         for (int k = 0; k < sh.kinds; ++k) {
           secondAfter[static_cast<std::size_t>(i * 16 + k)] = afterSecond(g, sh.kindLength[static_cast<std::size_t>(k)], p);
         }

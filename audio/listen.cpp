@@ -101,7 +101,8 @@ TrackPlan FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
     progress.Report(0, kFirstPassShare, done);
   }
   survey.Finish();
-  TrackPlan plan = PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate);
+  TrackPlan plan =
+      PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate, survey.MainsHz());
   plan.mainsHz = survey.MainsHz();
   plan.mainsHarmonics = survey.MainsHarmonics();
   if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) std::fprintf(stderr, "mains %.3f Hz\n", plan.mainsHz);
@@ -244,6 +245,7 @@ ListenResult ListenThrough(SoundSource& source, const std::string& name, const L
   double snr = 0;
   for (const TrackFrame& f : frames) {
     result.text += f.frame.line + "\r\n";
+    result.frameStartSec.push_back(f.frame.startSec);
     result.summary.undecided += f.frame.undecided;
     snr += f.frame.snrDb / static_cast<double>(frames.size());
   }

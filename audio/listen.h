@@ -30,6 +30,9 @@ struct ListenResult {
   bool stopped = false;   // the progress asked to stop: readable, and nothing heard is kept
   std::string error;      // why it could not be read, when !readable: the name, then the reason
   std::string text;       // the telemetry text, CR LF lines; empty when no frame was heard
+  // Where each frame of `text` begins in the recording (its "HI HI"), in
+  // seconds from the recording's start, one a line of `text` in its order.
+  std::vector<double> frameStartSec;
   ListenSummary summary;
   // What is odd about a recording that was read all the same, one sentence
   // each without the name: it ends before its header says, or it is still

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace mrv::audio {
 namespace {
@@ -118,7 +119,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     }
   }
   if (!(lowHz <= highHz)) lowHz = highHz = 0;
-  const std::size_t bins = static_cast<std::size_t>(std::floor((highHz - lowHz) / s.gridHz)) + 1;
+  // Peaks are put in the nearest bin: the highest one needs the bin it rounds to.
+  const std::size_t bins = static_cast<std::size_t>(std::lround((highHz - lowHz) / s.gridHz)) + 1;
   const Path path = TonePath(blocks, s, lowHz, bins, taken);
   jumpAfter_ = path.jumpAfter;
   // On the path, a stretch's peak gives the frequency and, by how far it
@@ -180,29 +182,42 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
         if (round == 1 && std::abs(hz[k] - previous[k]) > 6 + s.maxRateHzPerSec / 4) return 0.0;
         return weight[k];
       };
+      // The weighted straight line over i's stretches within half, at i.
+      const auto fit = [&](std::size_t half, double& total) {
+        const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
+        double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
+        for (std::size_t k = lo; k <= hi; ++k) {
+          const double w = use(k);
+          if (w <= 0) continue;
+          const double t = blocks[k].timeSec - blocks[i].timeSec;
+          sw += w;
+          st += w * t;
+          stt += w * t * t;
+          sf += w * hz[k];
+          stf += w * t * hz[k];
+        }
+        total = sw;
+        if (sw <= 0) return 0.0;
+        const double det = sw * stt - st * st;
+        return det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
+      };
+      // Widened until the stretches weigh smoothWeight, but not past where
+      // the wider line leaves the narrower one by more than bendHz once that
+      // one rests on a clear peak: there the tone bends (a Doppler swing),
+      // and a longer line would cut the bend.
       std::size_t half = static_cast<std::size_t>(s.smoothHalf);
       double total = 0;
-      while (true) {
-        total = 0;
-        for (std::size_t k = i >= half ? i - half : 0; k <= std::min(n - 1, i + half); ++k) total += use(k);
-        if (total >= s.smoothWeight || half >= n) break;
+      double value = fit(half, total);
+      while (total < s.smoothWeight && half < n) {
+        double wider = 0;
+        const double next = fit(2 * half, wider);
+        if (total >= s.clearWeight && std::abs(next - value) > s.bendHz) break;
+        value = next;
+        total = wider;
         half *= 2;
       }
       if (total <= 0) continue;  // no stretch of the piece heard the tone: keep the Viterbi path
-      const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
-      double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
-      for (std::size_t k = lo; k <= hi; ++k) {
-        const double w = use(k);
-        if (w <= 0) continue;
-        const double t = blocks[k].timeSec - blocks[i].timeSec;
-        sw += w;
-        st += w * t;
-        stt += w * t * t;
-        sf += w * hz[k];
-        stf += w * t * hz[k];
-      }
-      const double det = sw * stt - st * st;
-      fitted[i] = det > 1e-9 * sw * sw ? (stt * sf - st * stf) / det : sf / sw;
+      fitted[i] = value;
     }
   }
   // Before the tone is heard and after it is gone the track holds its first
@@ -222,6 +237,56 @@ void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std:
   for (std::size_t i = 0; i < blocks.size() && i < hz_.size(); ++i) {
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
       if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken[i][k] = true;
+    }
+  }
+}
+
+void ToneTrack::SwapFrom(std::size_t i, ToneTrack& other) {
+  const auto swapTail = [i](auto& a, auto& b) {
+    for (std::size_t k = i; k < a.size() && k < b.size(); ++k) {
+      const typename std::decay_t<decltype(a)>::value_type t = a[k];  // a value, not vector<bool>'s proxy
+      a[k] = b[k];
+      b[k] = t;
+    }
+  };
+  swapTail(hz_, other.hz_);
+  swapTail(level_, other.level_);
+  swapTail(heard_, other.heard_);
+  swapTail(strong_, other.strong_);
+  swapTail(jumpAfter_, other.jumpAfter_);
+}
+
+void ToneTrack::Untangle(ToneTrack& other, double claimHz) {
+  const std::size_t n = std::min(hz_.size(), other.hz_.size());
+  // The second track's search cannot take the first's peaks, so it may move
+  // onto the first's signal some stretches before the first leaves it (or
+  // after): the two jumps are paired when they lie within kPairStretches.
+  constexpr std::size_t kPairStretches = 20;
+  for (std::size_t j1 = 0; j1 + 1 < n; ++j1) {
+    for (ToneTrack* x : {this, &other}) {
+      ToneTrack* y = x == this ? &other : this;
+      if (!x->jumpAfter_[j1]) continue;
+      const double x0 = x->hz_[j1], x1 = x->hz_[j1 + 1];
+      std::size_t j2 = j1;
+      for (; j2 + 1 < n && j2 <= j1 + kPairStretches; ++j2) {
+        if (!y->jumpAfter_[j2]) continue;
+        if (std::abs(y->hz_[j2] - x1) <= claimHz && std::abs(y->hz_[j2 + 1] - x0) <= claimHz) break;
+      }
+      if (j2 + 1 >= n || j2 > j1 + kPairStretches) continue;
+      // x left its signal for y's at j1, y left that for x's at j2: from
+      // j2 on each follows the one it followed before, and x holds its
+      // frequency over the stretches in between, where it heard y's signal.
+      x->jumpAfter_[j1] = false;
+      y->jumpAfter_[j2] = false;
+      SwapFrom(j2 + 1, other);
+      const double to = x->hz_[j2 + 1];
+      for (std::size_t k = j1 + 1; k <= j2; ++k) {
+        const double f = static_cast<double>(k - j1) / static_cast<double>(j2 + 1 - j1);
+        x->hz_[k] = x0 + f * (to - x0);
+        x->heard_[k] = x->strong_[k] = false;
+        x->level_[k] = 0;
+      }
+      break;
     }
   }
 }
@@ -273,7 +338,28 @@ std::vector<ListenSpan> PassSpans(const ToneTrack& track, const FrontEndSettings
 
 }  // namespace
 
-TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double endSec) {
+namespace {
+
+// The blocks without their peaks on a harmonic of the mains: clipping lets
+// the tone's keying move a harmonic near it, so that it looks keyed, and a
+// track would follow it a few Hz beside the tone. The tone itself passes a
+// harmonic only for a few stretches as it drifts.
+std::vector<ToneBlock> WithoutHum(const std::vector<ToneBlock>& blocks, double mainsHz, double toleranceHz) {
+  std::vector<ToneBlock> kept(blocks);
+  if (mainsHz <= 0) return kept;
+  for (ToneBlock& b : kept) {
+    std::erase_if(b.peaks, [&](const TonePeak& p) {
+      const double k = std::round(p.hz / mainsHz);
+      return k >= 1 && std::abs(p.hz - k * mainsHz) <= toleranceHz;
+    });
+  }
+  return kept;
+}
+
+}  // namespace
+
+TrackPlan PlanTracks(const std::vector<ToneBlock>& surveyed, const FrontEndSettings& s, double endSec, double mainsHz) {
+  const std::vector<ToneBlock> blocks = WithoutHum(surveyed, mainsHz, s.humPeakHz);
   TrackPlan plan;
   plan.tracks.emplace_back(blocks, s);
   plan.spans = PassSpans(plan.tracks.front(), s, endSec);
@@ -291,6 +377,10 @@ TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     }
     if (left < s.minStrongStretches) break;
     ToneTrack next(blocks, s, &taken);
+    if (extra == 0) {
+      plan.tracks.front().Untangle(next, s.claimHz);
+      plan.spans = PassSpans(plan.tracks.front(), s, endSec);
+    }
     const std::size_t index = plan.tracks.size();
     // Where it hears a strong signal of its own, apart from every track before.
     std::vector<ListenSpan> spans;
@@ -320,6 +410,12 @@ TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     if (strong < s.minStrongStretches) break;
     plan.tracks.push_back(std::move(next));
     plan.spans.insert(plan.spans.end(), spans.begin(), spans.end());
+  }
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr && std::getenv("MRV_LISTEN_TRACK") != nullptr) {
+    for (std::size_t k = 0; k < plan.tracks.size(); ++k)
+      for (std::size_t i = 0; i < plan.tracks[k].Stretches(); ++i)
+        std::fprintf(stderr, "plan %zu %.1f %.1f\n", k, plan.tracks[k].TimeOf(i), plan.tracks[k].HzOf(i));
+    for (const ListenSpan& span : plan.spans) std::fprintf(stderr, "span %zu %.1f-%.1f s\n", span.track, span.fromSec, span.toSec);
   }
   return plan;
 }

@@ -39,8 +39,16 @@ class ToneTrack {
   // The peaks of the blocks that lie on this track where it is heard, within
   // claimHz: marked in taken (one flag a peak) for the search of another track.
   void Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const;
+  // Where this track and another both jump, each onto where the other was
+  // (two keyed signals at once, the search hopping to whichever is stronger
+  // for a while), the two are swapped from there on, so that each follows
+  // one signal throughout: the frames then tell which one is the beacon.
+  // A jump onto a frequency no other track holds (re-tuning) stays. Two
+  // frequencies within claimHz are one signal.
+  void Untangle(ToneTrack& other, double claimHz);
 
  private:
+  void SwapFrom(std::size_t i, ToneTrack& other);
   std::vector<double> time_, hz_, level_;
   std::vector<bool> heard_, strong_, jumpAfter_;
   double meanLevel_ = 0, evidence_ = 0;
@@ -63,6 +71,9 @@ struct TrackPlan {
   double mainsHz = 0;  // the hum's fundamental, 0 when there is none
   std::vector<bool> mainsHarmonics;  // those of its harmonics seen as steady lines
 };
-TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec);
+// mainsHz: the hum's fundamental (0 when there is none); peaks on its
+// harmonics are not the tone's.
+TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec,
+                     double mainsHz = 0);
 
 }  // namespace mrv::audio

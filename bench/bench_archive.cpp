@@ -81,14 +81,17 @@ void BM_ArchiveAddTypedPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveAddTypedPasses)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-// 10 000 passes of 50 frames, made once for the trend benchmarks.
+// 10 000 passes of 50 frames, made once for the trend benchmarks, their
+// bytes drawn from `seed`; `newestFirst` adds them from the last received to
+// the first, so that the numbers the archive gives them run against time.
 class FullArchive {
  public:
-  FullArchive() : path_(TempArchivePath("bench-archive-trend")) {
+  FullArchive(const char* name, std::uint32_t seed, bool newestFirst) : path_(TempArchivePath(name)) {
     RemoveArchive(path_);
     archive_ = std::make_unique<Archive>(Archive::Open(path_, true));
-    std::mt19937 random(7);
-    for (int p = 0; p < kPasses; ++p) {
+    std::mt19937 random(seed);
+    for (int n = 0; n < kPasses; ++n) {
+      const int p = newestFirst ? kPasses - 1 - n : n;
       Pass pass;
       for (int f = 0; f < kFramesPerPass; ++f) {
         Frame frame;
@@ -112,8 +115,16 @@ class FullArchive {
   std::unique_ptr<Archive> archive_;
 };
 
+// The archive the reading was tuned on.
 FullArchive& Full() {
-  static FullArchive full;
+  static FullArchive full("bench-archive-trend", 7, false);
+  return full;
+}
+
+// Held out: other bytes, added newest first. Only run to report the figures
+// (docs/performance.md), never to choose a change.
+FullArchive& HeldOut() {
+  static FullArchive full("bench-archive-held-out", 1234, true);
   return full;
 }
 
@@ -131,6 +142,52 @@ void BM_ArchiveTrendAll(benchmark::State& state) {
 }
 // Battery voltage (one group), spin period (two groups), sun angle.
 BENCHMARK(BM_ArchiveTrendAll)->Arg(4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same on the held-out archive.
+void BM_ArchiveTrendHeldOut(benchmark::State& state) {
+  Archive& archive = HeldOut().archive();
+  const int item = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const std::vector<TrendPoint> trend = Trend(archive, item);
+    benchmark::DoNotOptimize(trend.data());
+  }
+}
+BENCHMARK(BM_ArchiveTrendHeldOut)->Arg(4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Where a trend's time goes. Reading alone: every frame of every pass
+// stepped through in order, as a trend reads them, nothing computed.
+void BM_ArchiveReadFrames(benchmark::State& state) {
+  Archive& archive = Full().archive();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    frames = 0;
+    archive.ForEachFrame({}, [&](const FrameRow& row) { frames += row.bytes[0] & 1; });
+    benchmark::DoNotOptimize(frames);
+  }
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_ArchiveReadFrames)->Unit(benchmark::kMillisecond);
+
+// Computing alone: the value of every byte value (pair) of an item through
+// the decoder, as a trend whose frames hold all of them does once.
+void BM_ArchiveItemValuesEveryByte(benchmark::State& state) {
+  const int item = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    ItemValues values(item);
+    std::uint8_t bytes[kFrameBytes] = {};
+    const std::vector<int>& groups = values.Groups();
+    const std::size_t count = std::size_t{1} << (8 * groups.size());
+    double sum = 0;
+    for (std::size_t key = 0; key < count; ++key) {
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        bytes[groups[g]] = static_cast<std::uint8_t>(key >> (8 * (groups.size() - 1 - g)));
+      }
+      sum += values.Value(bytes);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ArchiveItemValuesEveryByte)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same spread by pass, as the trend picture draws it.
 void BM_ArchiveTrendPerPass(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 
@@ -250,7 +251,8 @@ int Export(const Options& o, std::ostream& out, std::ostream& err) {
     for (const archive::Frame& frame : pass->frames) {
       const std::size_t end = rows.find("\r\n", start);
       if (end == std::string::npos) break;
-      const std::int64_t t = pass->time.utcSeconds + static_cast<std::int64_t>(frame.offsetSeconds.value_or(0));
+      // A recording's frame at the second its "HI HI" began; a typed file's at the pass's time.
+      const std::int64_t t = pass->time.utcSeconds + std::llround(frame.offsetSeconds.value_or(0));
       out << pass->id << ',' << archive::FormatUtc(t) << ',' << std::string_view(rows).substr(start, end + 2 - start);
       start = end + 2;
     }
@@ -285,8 +287,15 @@ int CheckArchive(const Options& o, std::ostream& out, std::ostream& err) {
 
 int RunArchive(const Args& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return UsageError(err, "archive needs add, list, trend, export, remove or check");
-  const std::string& command = args[0];
-  const Args rest(args.begin() + 1, args.end());
+  // The archive may be named before the command too ("archive --archive A.sqlite
+  // list"), as users write options of the whole command first.
+  std::size_t at = 0;
+  while (at < args.size() && (args[at] == "--archive" || args[at].rfind("--archive=", 0) == 0))
+    at += args[at] == "--archive" ? 2 : 1;
+  if (at >= args.size()) return UsageError(err, "archive needs add, list, trend, export, remove or check");
+  const std::string& command = args[at];
+  Args rest(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(at));
+  rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
   struct Sub {
     const char* name;
     std::vector<std::string> options;

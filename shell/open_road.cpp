@@ -31,6 +31,33 @@ QString RecordingRefusal(const audio::ListenResult& heard) {
   return ui::FromUtf8(ui::msg::kNoBeacon);
 }
 
+// Decodes `received` (the lines heard in a recording) or else the file at
+// `path` into the store, with the indicator; the owner takes no input
+// meanwhile. A refusal is told after the indicator has gone.
+DecodeResult DecodeWithIndicator(ShellContext& context, QWidget* owner, MrvIndi& indicator,
+                                 const std::string* received, const std::string& path) {
+  const bool wasEnabled = owner && owner->isEnabled();
+  if (owner) owner->setEnabled(false);
+  const DecodeResult result =
+      received ? DecodeTlmBytes(context.store, *received, indicator) : DecodeTlmFile(context.store, path, indicator);
+  if (!result.accepted) {
+    indicator.CloseProgress();
+    ui::RefuseTelemetry(context.ui);
+  }
+  if (owner && wasEnabled) owner->setEnabled(true);
+  return result;
+}
+
+// The results window's texts of a decode; for the lines of a recording, the
+// lines and what was heard too.
+void FillResults(MrvDecd& results, const DecodeResult& result, const std::string* received,
+                 const std::optional<audio::ListenSummary>& summary) {
+  results.SetRawText(ui::FromUtf8(result.rawText), MakeReadNotes(result.rawText, result.frames, result.lines));
+  results.SetReport(ui::FromUtf8(result.report));
+  results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
+  results.SetListenSummary(result.accepted ? summary : std::nullopt);
+}
+
 // Runs the decode of `path` with the progress indicator and puts the two texts
 // into the results window. While it lets events run the owner takes no input,
 // so no second run can start and no window reaches the store. A file that
@@ -40,19 +67,18 @@ QString RecordingRefusal(const audio::ListenResult& heard) {
 // refused, saying so, and one that cannot be read to its end is refused
 // with the reason. What is odd about a recording read whole (it ends early,
 // it is still being written) is told before the results. Every refusal comes
-// after the indicator has gone.
+// after the indicator has gone. A file decoded is handed to the context's
+// `decoded` (the archive, when the user asked for every decoded file).
 DecodeEnd DecodeInto(ShellContext& context, QWidget* owner, const QString& path, MrvDecd& results) {
   if (const std::optional<int> error = OpenError(path)) {
     ui::Refuse(context.ui, ui::msg::kTitle, OpenErrorMessage(path, *error).toStdString());
     return DecodeEnd::Done;
   }
   DecodeResult result;
-  std::optional<std::string> received;
-  std::optional<audio::ListenSummary> summary;
+  std::optional<audio::ListenResult> heard;
   {
     MrvIndi indicator(context.ui, owner);
     if (IsRecording(path)) {
-      std::optional<audio::ListenResult> heard;
       {
         const HoldAllButEnd hold(owner);
         heard = ListenWithIndicator(context.ui, indicator, path);
@@ -69,24 +95,13 @@ DecodeEnd DecodeInto(ShellContext& context, QWidget* owner, const QString& path,
         for (const std::string& warning : heard->warnings) text += "\n" + warning;
         ui::Tell(context.ui, ui::msg::kTitle, text);
       }
-      received = std::move(heard->text);
-      summary = heard->summary;
     }
-    const bool wasEnabled = owner && owner->isEnabled();
-    if (owner) owner->setEnabled(false);
-    result = received ? DecodeTlmBytes(context.store, *received, indicator)
-                      : DecodeTlmFile(context.store, path.toStdString(), indicator);
-    if (!result.accepted) {
-      indicator.CloseProgress();
-      ui::RefuseTelemetry(context.ui);
-    }
-    if (owner && wasEnabled) owner->setEnabled(true);
+    result = DecodeWithIndicator(context, owner, indicator, heard ? &heard->text : nullptr, path.toStdString());
   }
-  results.SetRawText(ui::FromUtf8(result.rawText),
-                     MakeReadNotes(result.rawText, result.frames, result.lines));
-  results.SetReport(ui::FromUtf8(result.report));
-  results.SetReceivedLines(result.accepted && received ? ui::FromUtf8(*received) : QString());
-  results.SetListenSummary(result.accepted ? summary : std::nullopt);
+  FillResults(results, result, heard ? &heard->text : nullptr, heard ? std::optional(heard->summary) : std::nullopt);
+  if (result.accepted && context.decoded && !context.ui.Ending()) {
+    context.decoded(owner, DecodedFile{path, std::move(heard)});
+  }
   return DecodeEnd::Done;
 }
 
@@ -113,6 +128,20 @@ QString TakeChosenFile(ShellContext& context, const QString& chosen) {
 }
 
 }  // namespace
+
+void ShowLinesInResults(ShellContext& context, QWidget* owner, const QString& name, const std::string& lines,
+                        const std::optional<audio::ListenSummary>& summary) {
+  context.SetResultsPath(name);
+  auto results = std::make_unique<MrvDecd>(context, owner);
+  DecodeResult result;
+  {
+    MrvIndi indicator(context.ui, owner);
+    result = DecodeWithIndicator(context, owner, indicator, &lines, {});
+  }
+  FillResults(*results, result, summary ? &lines : nullptr, summary);
+  if (context.ui.Ending() || results->Report().isEmpty()) return;
+  results->Show();
+}
 
 void RunOpenRoad(ShellContext& context, QWidget* owner, const QString& chosen) {
   ui::UiServices& ui = context.ui;

@@ -12,6 +12,10 @@
 
 #include <QString>
 
+#include <optional>
+#include <string>
+
+#include "audio/listen.h"
 #include "shell/services/shell_context.h"
 
 class QWidget;
@@ -21,5 +25,14 @@ namespace mrv {
 // With `chosen` empty the road begins with the chooser, otherwise with the
 // decode of `chosen` as if the chooser had confirmed it.
 void RunOpenRoad(ShellContext& context, QWidget* owner, const QString& chosen = QString());
+
+// Decodes telemetry `lines` kept elsewhere (a pass of the archive) with the
+// progress indicator and shows them in the results window as a file of them
+// decoded from the chooser would be, its path label saying `name`; with
+// `summary`, as the lines heard in a recording (what was heard beside
+// "元データ：", the lines to save). Returns when the results window has
+// closed; its "戻る" leads back to `owner`.
+void ShowLinesInResults(ShellContext& context, QWidget* owner, const QString& name, const std::string& lines,
+                        const std::optional<audio::ListenSummary>& summary);
 
 }  // namespace mrv

@@ -52,7 +52,7 @@ std::int64_t TrendWidget::TimeAt(int x) const {
 
 void TrendWidget::paintEvent(QPaintEvent*) {
   render::ImageCanvas canvas(size());
-  DrawTrend(canvas, TrendView{item_, width(), height(), from_, to_}, spreads_);
+  DrawTrend(canvas, TrendView{item_, width(), height(), from_, to_, "この期間のフレームはありません"}, spreads_);
   QPainter painter(this);
   painter.drawImage(0, 0, canvas.Picture());
   if (dragStart_ >= 0 && dragNow_ >= 0) {

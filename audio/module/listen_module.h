@@ -16,7 +16,8 @@ namespace mrv {
 // audio::ListenResult), changes.
 //   1  the entry points before they had a version
 //   2  the progress says whether to go on; the result says it was stopped
-inline constexpr int kListenModuleVersion = 2;
+//   3  the result gives where each frame begins in the recording
+inline constexpr int kListenModuleVersion = 3;
 
 // The module's file name, installed in lib/moruvex2/modules beside bin/, and
 // the symbol of its version.

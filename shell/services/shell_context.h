@@ -8,13 +8,22 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+#include "audio/listen.h"
 #include "decode/telemetry_store.h"
 #include "shell/ui/ui_services.h"
 
 class QWidget;
 
 namespace mrv {
+
+// A file the user decoded from the chooser: its full path and, for a
+// recording, what its listening heard (the lines that were decoded).
+struct DecodedFile {
+  QString path;
+  std::optional<audio::ListenResult> heard;
+};
 
 class ShellContext final : public QObject {
   Q_OBJECT
@@ -34,6 +43,10 @@ class ShellContext final : public QObject {
   // The main window's "Archive" menu: shows the archive window. Set before
   // the main window is made; while empty the main window has no such menu.
   std::function<void(QWidget& parent)> showArchive;
+  // Called with every file decoded from the chooser (typed or a recording)
+  // once its results are in the results window, before that window shows;
+  // `owner` is the window the road runs above. May be empty.
+  std::function<void(QWidget* owner, const DecodedFile& file)> decoded;
 
   // The path of the results window's label TlmFile: the file chosen for
   // decoding, then the full path of every later "ＯＫ" of a file chooser that

@@ -71,6 +71,39 @@ TEST(ArchiveFrames, KeptFramesDecodeAsTheFileDid) {
   }
 }
 
+// Kept frames written out as a telemetry text read back to the same bytes and
+// the same groups not read; a group heard in part stands as it was heard.
+TEST(ArchiveFrames, KeptFramesWrittenOutReadBackTheSame) {
+  const std::string heard = "HI HI AE C7 88 55 00 ?? 28 A1 09 01 6F 4B 72 3? 96 93 B0 80 95 ?D 91 96 8F\r\n";
+  EXPECT_EQ(TelemetryTextOf(FramesOfText(heard)), heard);
+  for (const std::string& text : {kOddLines, std::string("HI HI 3x5 c7 88 55 00 15 28 A1 09 01 3E 51 7A 61 96 93 B0 80 95 8D 90 96 8F\r\n")}) {
+    const std::vector<Frame> frames = FramesOfText(text);
+    const std::vector<Frame> again = FramesOfText(TelemetryTextOf(frames));
+    ASSERT_EQ(again.size(), frames.size()) << text;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(again[i].bytes, frames[i].bytes) << text << i;
+      EXPECT_EQ(again[i].badGroups, frames[i].badGroups) << text << i;
+    }
+  }
+}
+
+// The times of a recording's frames pair with its lines, or are not given.
+TEST(ArchiveFrames, HeardFramesKeepTheirTimesOnlyWhenTheyPairWithTheLines) {
+  const std::vector<Frame> timed = FramesOfHeard(test::kThreeSampleLines, {1.5, 60.25, 119});
+  ASSERT_EQ(timed.size(), 3u);
+  EXPECT_EQ(timed[1].offsetSeconds, 60.25);
+  EXPECT_EQ(timed[2].offsetSeconds, 119);
+  for (const Frame& frame : FramesOfHeard(test::kThreeSampleLines, {1.5, 60.25})) EXPECT_FALSE(frame.offsetSeconds);
+  // And the archive keeps them.
+  TempDir dir;
+  Archive archive = Archive::Open(dir.File("a.sqlite"), true);
+  Pass pass = PassOf(test::kThreeSampleLines, 1000);
+  pass.frames = timed;
+  const std::optional<Pass> back = archive.Get(archive.Add(pass).id);
+  EXPECT_EQ(back->frames[0].offsetSeconds, 1.5);
+  EXPECT_EQ(back->frames[2].offsetSeconds, 119);
+}
+
 TEST(ArchiveFrames, SameFramesAreOnePassWhateverTheLineEnds) {
   TempDir dir;
   Archive archive = Archive::Open(dir.File("a.sqlite"), true);

@@ -1,6 +1,8 @@
 // Trends computed by the decoder from the kept bytes, and the time of a pass
 // from file names, command-line texts and recordings' metadata.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sndfile.h>
 
 #include <cstdlib>
@@ -43,6 +45,57 @@ TEST(ArchiveTrend, EveryItemReadsAsTheReportShowsIt) {
       EXPECT_EQ(points[static_cast<std::size_t>(row)].value, ReadValueText(ItemValueText(store, item, row)))
           << "item " << item << " frame " << row + 1;
     }
+  }
+}
+
+// The frames come oldest pass first and in their order within a pass, for
+// passes added in the order they were received or in any other, over the
+// whole archive or a span of it, and a pass removed leaves no frame behind.
+TEST(ArchiveTrend, FramesComeInTimeOrderWhateverOrderThePassesWereAddedIn) {
+  const std::vector<std::string> lines = {test::kSampleLine1, test::kSampleLine2, test::kSampleLine3};
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> times;  // of the passes, in the order they are added
+  };
+  const Case cases[] = {
+      {"in order", {100, 200, 300, 400, 500}},
+      {"newest first", {500, 400, 300, 200, 100}},
+      {"mixed", {300, 100, 500, 200, 400}},
+      {"the oldest two added first and last", {100, 300, 400, 500, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Archive archive = Archive::Open(dir.File("a.sqlite"), true);
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      // Pass i holds i % 2 + 1 frames, its lines from the i-th on: no two alike.
+      std::string text;
+      for (std::size_t f = 0; f <= i % 2; ++f) text += lines[(i + f) % 3] + "\r\n";
+      ids.push_back(archive.Add(PassOf(text, c.times[i])).id);
+    }
+    auto order = [&](const TimeRange& range) {
+      std::vector<std::pair<std::int64_t, int>> seen;
+      archive.ForEachFrame(range, [&](const FrameRow& row) { seen.emplace_back(row.passTime, row.number); });
+      return seen;
+    };
+    auto expected = [&](std::int64_t from, std::int64_t to) {
+      std::vector<std::pair<std::int64_t, int>> want;
+      for (std::int64_t t = from; t <= to; t += 100) {
+        const std::size_t i = static_cast<std::size_t>(std::find(c.times.begin(), c.times.end(), t) - c.times.begin());
+        for (int f = 1; f <= static_cast<int>(i % 2) + 1; ++f) want.emplace_back(t, f);
+      }
+      return want;
+    };
+    EXPECT_EQ(order({}), expected(100, 500));
+    EXPECT_EQ(order(TimeRange{200, 400}), expected(200, 400));
+    EXPECT_EQ(order(TimeRange{100, 200}), expected(100, 200));
+    // The pass at 300 removed: the span around it is no longer one run of numbers.
+    const std::size_t middle = static_cast<std::size_t>(std::find(c.times.begin(), c.times.end(), 300) - c.times.begin());
+    ASSERT_TRUE(archive.Remove(ids[middle]));
+    std::vector<std::pair<std::int64_t, int>> without = expected(200, 400);
+    std::erase_if(without, [](const auto& frame) { return frame.first == 300; });
+    EXPECT_EQ(order(TimeRange{200, 400}), without);
   }
 }
 

@@ -1,6 +1,7 @@
 // The intermediate signal kept between the two passes of the listening comes
 // back sample for sample, whether it stayed in memory or went to a temporary
 // file, and a store that cannot write says so instead of losing samples.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -233,6 +234,103 @@ TEST(MergeFrames, KeepsTheBetterOfOverlappingFramesAndAllOthers) {
   std::vector<std::string> kept;
   for (const TrackFrame& f : MergeFrames(heard, 40)) kept.push_back(f.frame.line);
   EXPECT_EQ(kept, (std::vector<std::string>{"A1", "A2", "C1", "D1"}));
+}
+
+
+// ---- two keyed signals at once: each track follows one of them ----
+
+// A second of survey: keyed peaks at the given frequencies and levels.
+ToneBlock Stretch(double timeSec, std::vector<std::pair<double, double>> peaks) {
+  ToneBlock b;
+  b.timeSec = timeSec;
+  for (const auto& [hz, level] : peaks) b.peaks.push_back({static_cast<float>(hz), static_cast<float>(level), 2.0f});
+  return b;
+}
+
+struct TwoSignalCase {
+  const char* name;
+  // The beacon's frequency and the other signal's level at second t.
+  double (*beaconHz)(double t);
+  double (*otherDb)(double t);
+};
+
+void PrintTo(const TwoSignalCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr double kOtherHz = 370;
+
+const TwoSignalCase kTwoSignalCases[] = {
+    // The other signal is louder than the beacon for a minute, then weaker,
+    // then louder again: a search after the stronger peak hops between them.
+    {"OtherLouderAtTimes", [](double t) { return 600 + 0.2 * t; },
+     [](double t) { return std::fmod(t, 120) < 60 ? 30.0 : 14.0; }},
+    // The beacon re-tunes by 300 Hz while the other stays: the step is the
+    // beacon's own, kept on its track.
+    {"BeaconRetunes", [](double t) { return t < 90 ? 600.0 : 900.0; },
+     [](double t) { return std::fmod(t, 120) < 60 ? 30.0 : 14.0; }},
+};
+
+class TwoSignals : public testing::TestWithParam<TwoSignalCase> {};
+
+TEST_P(TwoSignals, EachTrackFollowsOneSignalThroughout) {
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 240; ++i) {
+    const double t = i + 0.5;
+    blocks.push_back(Stretch(t, {{GetParam().beaconHz(t), 22}, {kOtherHz, GetParam().otherDb(t)}}));
+  }
+  const TrackPlan plan = PlanTracks(blocks, FrontEndSettings{}, 240);
+  ASSERT_GE(plan.tracks.size(), 2u);
+  // One track is on the beacon, the other on the other signal, at every stretch.
+  std::size_t beacon = std::abs(plan.tracks[0].HzOf(0) - kOtherHz) < 60 ? 1 : 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    SCOPED_TRACE(blocks[i].timeSec);
+    EXPECT_NEAR(plan.tracks[beacon].HzOf(i), GetParam().beaconHz(blocks[i].timeSec), 8);
+    EXPECT_NEAR(plan.tracks[1 - beacon].HzOf(i), kOtherHz, 8);
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TwoSignals, testing::ValuesIn(kTwoSignalCases),
+                         [](const testing::TestParamInfo<TwoSignalCase>& info) { return std::string(info.param.name); });
+
+
+// Doppler swings of 20 and 30 Hz/s for a few seconds, heard by clear peaks
+// in two stretches of three: the track stays on them within a few Hz, where
+// a line over the seconds around would cut a swing by 10 Hz or more.
+TEST(ToneTrack, FollowsFastDopplerSwings) {
+  const auto hz = [](double t) { return 1000 + 20 * std::tanh((t - 60) / 1.0) - 30 * std::tanh((t - 100) / 1.0); };
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 160; ++i) {
+    const double t = i + 0.5;
+    // Every third spectrum falls into a pause of the keying and hears nothing.
+    if (i % 3 == 2) blocks.push_back(Stretch(t, {}));
+    else blocks.push_back(Stretch(t, {{hz(t) + 0.4 * std::sin(7.0 * i), 16}}));
+  }
+  const ToneTrack track(blocks, FrontEndSettings{});
+  double worst = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) worst = std::max(worst, std::abs(track.HzOf(i) - hz(blocks[i].timeSec)));
+  EXPECT_LT(worst, 8);
+}
+
+// A minute of nothing heard, then a tone drifting 3 Hz/s for a minute and a
+// half, then nothing again: before the tone is heard and after it is gone the
+// track holds the first and last frequency heard (where the receiver's tone
+// was), not a line run on into the silence at the drift's slope, which would
+// put the first "HI HI" tens of Hz away from the baseband's middle.
+TEST(ToneTrack, HoldsTheFirstAndLastFrequencyHeardOutsideTheTone) {
+  const auto hz = [](double t) { return 900 + 3 * (t - 60); };
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 210; ++i) {
+    const double t = i + 0.5;
+    if (t < 60 || t > 150) blocks.push_back(Stretch(t, {}));
+    else blocks.push_back(Stretch(t, {{hz(t), 18}}));
+  }
+  const ToneTrack track(blocks, FrontEndSettings{});
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const double t = blocks[i].timeSec;
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(track.HzOf(i), hz(std::clamp(t, 60.5, 149.5)), 3);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST_F(CliArchive, ARecordingIsListenedToAndKeptWithItsSummary) {
     return row.substr(at);
   };
   for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(after(exported[i], 3), after(csv[i], 1)) << i;
+  // Each frame at the time it began: the first a second into the recording
+  // (its lead), the next one a frame's length (some 55 s at 20 WPM) later.
+  EXPECT_EQ(exported[1].substr(0, 23), "1,2023-01-15 09:30:13Z,") << exported[1];
+  EXPECT_EQ(exported[2].substr(0, 19), "1,2023-01-15 09:31:") << exported[2];
 }
 
 TEST_F(CliArchive, WrongArgumentsAreUsageErrors) {
@@ -144,6 +148,24 @@ TEST_F(CliArchive, WrongArgumentsAreUsageErrors) {
     EXPECT_EQ(r.err.rfind("moruvex2-cli: ", 0), 0u) << r.err;
   }
   EXPECT_NE(test::RunProcess(MRV_CLI, {"archive", "ad", "x"}).err.find("did you mean 'add'?"), std::string::npos);
+}
+
+TEST_F(CliArchive, TheArchiveMayBeNamedBeforeTheCommand) {
+  const std::string typed = dir_.Write("typed.txt", test::kSampleLine1 + "\r\n");
+  for (const std::vector<std::string>& named : {std::vector<std::string>{"--archive", archive_},
+                                                std::vector<std::string>{"--archive=" + archive_}}) {
+    std::vector<std::string> add = {"archive"};
+    add.insert(add.end(), named.begin(), named.end());
+    add.insert(add.end(), {"add", typed});
+    const test::ProcessResult r = test::RunProcess(MRV_CLI, add);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  // The same content twice is one pass, in the archive named either way.
+  const test::ProcessResult list = Cli({"archive", "list"});
+  EXPECT_EQ(SplitLines(list.out).size(), 2u) << list.out;
+  const test::ProcessResult bare = test::RunProcess(MRV_CLI, {"archive", "--archive", archive_});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_NE(bare.err.find("archive needs add"), std::string::npos) << bare.err;
 }
 
 TEST_F(CliArchive, AFileThatIsNoArchiveIsRefusedAndLeftAlone) {

@@ -21,8 +21,9 @@ TEST(ModuleLoader, TakesOnlyAModuleOfTheProgramsVersion) {
     std::string place;
     const ModuleInterface& module;
     const char* symbol;
-    const char* why;  // a part of the reason it is refused; empty where it loads
+    std::string why;  // a part of the reason it is refused; empty where it loads
   };
+  const std::string takes = ", this program takes version " + std::to_string(kListenModuleVersion);
   const Case cases[] = {
       {kBuilt + "/moruvex2-listen.so", kListenModule, kListenSymbol, ""},
       {kBuilt + "/moruvex2-listen.so", kListenModule, kListenFdSymbol, ""},
@@ -34,13 +35,13 @@ TEST(ModuleLoader, TakesOnlyAModuleOfTheProgramsVersion) {
       {kBuilt + "/moruvex2-plot.so", cli::kPlotModule, cli::kTrendSymbol, ""},
       {kBuilt + "/moruvex2-recording-time.so", archive::kRecordingTimeModule, archive::kRecordingTimeSymbol, ""},
       {MRV_UNVERSIONED_LISTEN_MODULE, kListenModule, kListenSymbol,
-       "its entry points are of version 1, this program takes version 2"},
+       "its entry points are of version 1" + takes},
       {MRV_UNVERSIONED_LISTEN_MODULE, kListenModule, kListenFdSymbol,
-       "its entry points are of version 1, this program takes version 2"},
+       "its entry points are of version 1" + takes},
       {MRV_LATER_LISTEN_MODULE, kListenModule, kListenSymbol,
-       "its entry points are of version 99, this program takes version 2"},
+       "its entry points are of version 99" + takes},
       {MRV_LATER_LISTEN_MODULE, kListenModule, kListenFdSymbol,
-       "its entry points are of version 99, this program takes version 2"},
+       "its entry points are of version 99" + takes},
       // The listening module's version is not the output module's.
       {kBuilt + "/moruvex2-listen.so", cli::kOutputModule, cli::kSaveSymbol, "its entry points are of version 1"},
       {kBuilt + "/moruvex2-listen.so", kListenModule, "mrv_no_such_entry", "has no mrv_no_such_entry"},
@@ -48,7 +49,7 @@ TEST(ModuleLoader, TakesOnlyAModuleOfTheProgramsVersion) {
   };
   for (const Case& c : cases) {
     const ModuleSymbol found = LoadModuleSymbolAt(c.place, c.module, c.symbol);
-    const bool loads = *c.why == '\0';
+    const bool loads = c.why.empty();
     EXPECT_EQ(found.address != nullptr, loads) << c.place << " " << c.symbol << ": " << found.error;
     EXPECT_EQ(found.error.empty(), loads) << found.error;
     EXPECT_NE(found.error.find(c.why), std::string::npos) << found.error;
