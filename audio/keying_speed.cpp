@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "audio/listen_settings.h"
 
@@ -12,10 +14,15 @@ namespace {
 
 constexpr std::size_t kSegment = 1 << 15;  // samples of one spectrum (about a minute at the baseband's rate)
 
+bool Debug() {
+  static const bool on = std::getenv("MRV_LISTEN_DEBUG") != nullptr;
+  return on;
+}
+
 }  // namespace
 
 KeyingSpeed::KeyingSpeed(double rate, int keep)
-    : rate_(rate), keep_(static_cast<std::size_t>(std::max(1, keep))), fft_(kSegment) {}
+    : rate_(rate), keep_(static_cast<std::size_t>(std::max(1, keep))), fft_(kSegment), acf_(kSegment) {}
 
 double KeyingSpeed::PeriodogramStepSec() const { return static_cast<double>(kSegment / 2) / rate_; }
 double KeyingSpeed::PeriodogramSec() const { return static_cast<double>(kSegment) / rate_; }
@@ -74,7 +81,6 @@ void KeyingSpeed::TakePeriodogram() {
   ++taken_;
 }
 
-// Half the dit rate is the fundamental of the line spectrum of the edges.
 double KeyingSpeed::DitSince(double from, int least) const {
   std::vector<double> power(kSegment / 2, 0);
   int used = 0;
@@ -84,6 +90,12 @@ double KeyingSpeed::DitSince(double from, int least) const {
     ++used;
   }
   if (used == 0 || used < least) return 0;
+  const double line = LineDit(power);
+  return line > 0 ? line : CombDit(power, used);
+}
+
+// Half the dit rate is the fundamental of the line spectrum of the edges.
+double KeyingSpeed::LineDit(const std::vector<double>& power) const {
   const ListenSettings& t = Tuned();
   const double minDitSec = 1.2 / t.maxWpm, maxDitSec = 1.2 / t.minWpm;
   const double binHz = rate_ / static_cast<double>(kSegment);
@@ -142,6 +154,65 @@ double KeyingSpeed::DitSince(double from, int least) const {
   const double d = a - 2 * b + c;
   const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
   return rate_ / (2 * (static_cast<double>(k) + offset) * binHz);
+}
+
+// The line needs every edge on one grid of dit slots, which a dah that is
+// not exactly three dits long breaks (each one moves all the edges after
+// it): the keying's own lengths are still there at short lags, whatever the
+// dah. Within runs of dits (and of their gaps) an edge is followed by an
+// edge of the same sense 2, 4, 6 and 8 dits later and by one of the other
+// sense 1, 3, 5 and 7 dits later, so the autocorrelation of the edges (the
+// inverse transform of their power) has peaks at the even multiples of the
+// dit and troughs at the odd ones. A creeping speed hardly moves these lags.
+double KeyingSpeed::CombDit(const std::vector<double>& power, int used) const {
+  const ListenSettings& t = Tuned();
+  const std::size_t n = kSegment;
+  Complex* x = acf_.In();
+  x[0] = 0;  // the mean
+  for (std::size_t k = 1; k < n / 2; ++k) x[k] = x[n - k] = Complex(static_cast<float>(power[k]), 0);
+  x[n / 2] = 0;
+  acf_.Execute();
+  const double maxDit = 1.2 / t.minWpm * rate_, minDit = 1.2 / t.maxWpm * rate_;
+  constexpr int kFar = 24;  // lags of the far comb begin this many dit pairs away
+  const std::size_t lags = static_cast<std::size_t>(std::ceil(2 * (kFar + 4) * maxDit)) + 3;
+  std::vector<double> r(lags);
+  for (std::size_t i = 0; i < lags; ++i) r[i] = acf_.Out()[i].real();
+  const double zero = r[0];
+  if (zero <= 0) return 0;
+  const auto at = [&](double lag) {  // cubic through the four lags around
+    const std::size_t i = static_cast<std::size_t>(lag);
+    if (i < 1 || i + 2 >= lags) return 0.0;
+    const double f = lag - static_cast<double>(i);
+    const double a = r[i - 1], b = r[i], c = r[i + 1], d = r[i + 2];
+    return b + 0.5 * f * (c - a + f * (2 * a - 5 * b + 4 * c - d + f * (3 * (b - c) + d - a)));
+  };
+  const auto comb = [&](double dit, int first = 1) {
+    double s = 0;
+    for (int m = first; m < first + 4; ++m) s += at(2 * m * dit) - at((2 * m - 1) * dit);
+    return s / zero;
+  };
+  double best = 0, bestDit = 0;
+  const double step = 0.002;  // relative
+  for (double dit = minDit; dit <= maxDit; dit *= 1 + step) {
+    const double c = comb(dit);
+    if (c > best) {
+      best = c;
+      bestDit = dit;
+    }
+  }
+  // Noise (and a steady carrier) leave the edges' autocorrelation at about
+  // zero beyond the smoothing: the comb's sum then stays far below a keying's.
+  const double floor = t.combOverFloor / std::sqrt(static_cast<double>(used));
+  // A steady modulation (hum, a fade with a period) repeats at every lag;
+  // keying whose dahs break the grid forgets its phase within a few
+  // characters, so far lags hardly add up.
+  const double far = bestDit > 0 ? comb(bestDit, kFar) : 0;
+  if (Debug()) std::fprintf(stderr, "speed: comb %.3f (far %.3f) at dit %.3f samples (floor %.3f)\n", best, far, bestDit, floor);
+  if (bestDit == 0 || best < floor || far > t.combFarShare * best) return 0;
+  const double a = comb(bestDit / (1 + step)), b = best, c = comb(bestDit * (1 + step));
+  const double d = a - 2 * b + c;
+  const double offset = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+  return bestDit * std::pow(1 + step, offset);
 }
 
 }  // namespace mrv::audio

@@ -34,10 +34,15 @@ class KeyingSpeed {
 
  private:
   void TakePeriodogram();
+  // Samples per dit from the summed spectra (of `used` stretches): from
+  // their line, or from the lags of the edges' autocorrelation; 0 for none.
+  double LineDit(const std::vector<double>& power) const;
+  double CombDit(const std::vector<double>& power, int used) const;
 
   double rate_;
   std::size_t keep_;
   ForwardFft fft_;
+  mutable ForwardFft acf_;  // the edges' autocorrelation, from their summed power
   std::vector<float> envelope_;                // power of the samples not yet in a spectrum
   std::deque<std::vector<float>> spectra_;     // the last ones, normalised to a sum of 1
   std::deque<double> begins_;                  // the first sample of each

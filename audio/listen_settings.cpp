@@ -33,6 +33,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},
       {"levelSec", &s.levelSec, nullptr},       {"maxSlotSnr", &s.maxSlotSnr, nullptr},
       {"followPeriodograms", nullptr, &s.followPeriodograms}, {"speedChange", &s.speedChange, nullptr},
+      {"combOverFloor", &s.combOverFloor, nullptr}, {"combFarShare", &s.combFarShare, nullptr},
   };
   for (const Field& f : fields) {
     if (f.name != name) continue;

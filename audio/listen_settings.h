@@ -50,6 +50,10 @@ struct ListenSettings {
   // +10 dB and 16 at 0 dB; at 60, 18 and 18 (30 and 120 tried; 30 adds
   // confidently wrong groups with non-ideal keying).
   double maxSlotSnr = 60;
+
+  // The keyer's own timing.
+  double combOverFloor = 1;  // the dit from the edges' autocorrelation needs this comb sum (times the root of the spectra summed)
+  double combFarShare = 0.5;  // and the same comb 48 dits away at most this share of it (hum repeats; keying that breaks the grid does not)
 };
 
 const ListenSettings& Tuned();
