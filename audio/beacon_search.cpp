@@ -10,6 +10,7 @@
 #include <limits>
 #include <numeric>
 
+#include "audio/element_model.h"
 #include "audio/frame_dp.h"
 #include "audio/group_decision.h"
 #include "audio/listen_settings.h"
@@ -25,12 +26,6 @@ constexpr int kHiSlots = 20;                   // "HI " with its word gap
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
-
-double AddLog(double a, double b) {
-  if (a < b) std::swap(a, b);
-  if (b == kNegInf || b - a < -40) return a;  // exp(-40) is lost in a's rounding
-  return a + std::log1p(std::exp(b - a));
-}
 
 // On/off pattern of dit slots for a text of Morse codes.
 void AppendCode(std::string_view code, std::vector<char>& slots) {
@@ -594,42 +589,27 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     for (int q = std::max(0, stop - length + 1); q < static_cast<int>(ll.size()); ++q) ll[static_cast<std::size_t>(q)] = -1e4;
   };
   std::vector<double> dit, dah;
-  // Log-likelihood ratios (key-down over key-up) of a dit and of a dah
-  // starting at each unit of the data, each summed over its own length. A
-  // dah's phase turns with the residual tone offset, which is only
-  // estimated: the element is key-down either with the fitted turn (summed
-  // coherently) or with a phase of its own in each third.
-  const auto marks = [&](const Lattice& l, bool coherent) {
-    const int count = (slots - static_cast<int>(dataIndex)) * units;
-    dit.assign(static_cast<std::size_t>(count), 0);
-    dah.assign(static_cast<std::size_t>(count), 0);
-    const double from = l.start + (static_cast<double>(dataIndex) + f.first) * l.dit;
-    const double dahLength = l.dit * shape.dah / units, third = dahLength / 3;
-    const auto usable = [&](double a, double b) { return a >= static_cast<double>(base_) && b <= end && Heard(a, b); };
-    for (int q = 0; q < count; ++q) {
-      const double a = from + q * l.dit / units;
-      const std::size_t k = std::min(f.rho.size() - 1, dataIndex + static_cast<std::size_t>(q / units));
-      const double rho = f.rho[k];
-      if (usable(a, a + l.dit)) {
-        dit[static_cast<std::size_t>(q)] = RicianLlr(rho, std::norm(SlotSum(a, a + l.dit)) / (l.dit * f.noise));
-      }
-      if (!usable(a, a + dahLength)) continue;
-      std::array<Complex, 3> parts;
-      double apart = 0;
-      for (int i = 0; i < 3; ++i) {
-        parts[static_cast<std::size_t>(i)] = SlotSum(a + i * third, a + (i + 1) * third);
-        apart += RicianLlr(rho * third / l.dit, std::norm(parts[static_cast<std::size_t>(i)]) / (third * f.noise));
-      }
-      double value = apart;
-      if (coherent && !f.turn.empty()) {
-        const double t = f.turn[std::min(f.turn.size() - 1, k + 1)] * third / l.dit;
-        const std::complex<double> sum = std::complex<double>(parts[0]) +
-                                         std::complex<double>(parts[1]) * std::polar(1.0, -t) +
-                                         std::complex<double>(parts[2]) * std::polar(1.0, -2 * t);
-        value = AddLog(apart, RicianLlr(rho * dahLength / l.dit, std::norm(sum) / (dahLength * f.noise))) - std::log(2.0);
-      }
-      dah[static_cast<std::size_t>(q)] = value;
+  const BasebandView view{[this](double a, double b) { return SlotSum(a, b); },
+                          [this, end](double a, double b) { return a >= static_cast<double>(base_) && b <= end && Heard(a, b); }};
+  KeyerTiming timing;
+  // The group decision's grid over the data, and the keyer's dah on it.
+  const auto gridOf = [&](const Lattice& l) {
+    ElementGrid grid;
+    grid.from = l.start + (static_cast<double>(dataIndex) + f.first) * l.dit;
+    grid.dit = l.dit;
+    grid.units = units;
+    grid.count = (slots - static_cast<int>(dataIndex)) * units;
+    grid.firstSlot = dataIndex;
+    return grid;
+  };
+  const auto takeDah = [&](double dahDits) {
+    for (KeyingShape* k : {&fine, &shape}) {
+      k->dahDits = dahDits;
+      k->dah = static_cast<int>(std::lround(dahDits * k->units));
     }
+  };
+  const auto marks = [&](const Lattice& l, bool coherent) {
+    ElementLlrs(view, {&f.rho, &f.turn, f.noise}, gridOf(l), timing, coherent, dit, dah);
     bound(dit, units);
     bound(dah, shape.dah);
   };
@@ -695,6 +675,22 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     search(dit_ * 0.003, dit_ * 0.5, 8);
     search(dit_ * 0.0003, dit_ * 0.07, 4);
     start = lat.start;
+  }
+  // The keyer's own dah and weighting, from the runs over the frame's extent.
+  {
+    fill(lat);
+    FitLevels(f, nullptr, static_cast<std::size_t>(slots));
+    std::vector<double> downs, ups;
+    const double from = lat.start + f.first * lat.dit;
+    KeyingRuns(view, {&f.rho, nullptr, f.noise}, from, std::min(end, from + slots * lat.dit), lat.dit, downs, ups);
+    // The first looks take the runs' dah only: their weighting leans with
+    // the level they were read at (a fade the level does not follow makes
+    // every run in it shorter), and the likelihood measures it after them.
+    timing = EstimateKeyerTiming(downs, ups);
+    const double runsWeighting = timing.weightDits;
+    timing.weightDits = 0;
+    takeDah(timing.dahDits);
+    if (Debug()) std::fprintf(stderr, "  keying: %zu down and %zu up runs, dah %.3f dits, weighting %.3f dits\n", downs.size(), ups.size(), timing.dahDits, runsWeighting);
   }
   FrameDecision d = firstLook(slots);
   // The next frame's "HI HI", when it is in reach, bounds this frame: a
@@ -785,6 +781,10 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   toFine(d);
   shape = fine;
   units = shape.units;
+  // The timing under which the frame as first decided is likeliest.
+  timing = LikeliestTiming(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
+  takeDah(timing.dahDits);
+  if (Debug()) std::fprintf(stderr, "  by the likelihood: weighting %.3f, lead %.3f, dah %.3f dits\n", timing.weightDits, timing.leadDits, timing.dahDits);
   for (int round = 0; round < 2; ++round) {
     refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
     refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);

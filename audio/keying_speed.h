@@ -38,6 +38,15 @@ class KeyingSpeed {
   // their line, or from the lags of the edges' autocorrelation; 0 for none.
   double LineDit(const std::vector<double>& power) const;
   double CombDit(const std::vector<double>& power, int used) const;
+  std::vector<double> Edges(const float* envelope, std::size_t n) const;
+  struct CombPeak {
+    double sum = 0;
+    double dit = 0;
+  };
+  // The comb over the autocorrelation r at a dit: the even multiples of it
+  // from 2 * first on (less the odd ones with `odd`), over r's value at lag 0.
+  static double Comb(const std::vector<double>& r, double zero, double dit, int first = 1, bool odd = true);
+  static CombPeak BestComb(const std::vector<double>& r, double zero, double lo, double hi, double step, bool odd);
 
   double rate_;
   std::size_t keep_;

@@ -34,6 +34,9 @@ bool SetListenSetting(std::string_view name, double value) {
       {"levelSec", &s.levelSec, nullptr},       {"maxSlotSnr", &s.maxSlotSnr, nullptr},
       {"followPeriodograms", nullptr, &s.followPeriodograms}, {"speedChange", &s.speedChange, nullptr},
       {"combOverFloor", &s.combOverFloor, nullptr}, {"combFarShare", &s.combFarShare, nullptr},
+      {"fadeLevel", &s.fadeLevel, nullptr},         {"deepFadeLevel", &s.deepFadeLevel, nullptr},
+      {"fadeShare", &s.fadeShare, nullptr},         {"runsFullLevel", &s.runsFullLevel, nullptr},
+      {"leastRuns", &s.leastRuns, nullptr},         {"runsLeastEnergy", &s.runsLeastEnergy, nullptr},
   };
   for (const Field& f : fields) {
     if (f.name != name) continue;

@@ -52,8 +52,18 @@ struct ListenSettings {
   double maxSlotSnr = 60;
 
   // The keyer's own timing.
-  double combOverFloor = 1;  // the dit from the edges' autocorrelation needs this comb sum (times the root of the spectra summed)
-  double combFarShare = 0.5;  // and the same comb 48 dits away at most this share of it (hum repeats; keying that breaks the grid does not)
+  double combOverFloor = 0.3;  // the dit from the edges' autocorrelation needs this comb sum over the root of the spectra summed (tuning set, none-* at 0 dB: at most 0.23 from one spectrum; keying 0.35-1.6)
+  double leastRuns = 12;        // key-down and key-up runs of each kind a frame needs before its dah and weighting are its own (else 3 and 0)
+  double runsLeastEnergy = 2;   // a half dit whose key-down energy is below this many noises says nothing of the runs (at -10 dB, 36 WPM it is about 3)
+  double combFarShare = 0.5;
+  double runsFullLevel = 0.5;    // a key-down run counts when its energy reaches this share of the level (a faster fade's troughs break runs)
+  // An element may lie in a fade the level does not follow (a dip of 10-20 dB
+  // for a second): key-down at this share of the level, or at the deeper one,
+  // each with this prior. Off (0): at 0.02 the dips of the keying family's
+  // tuning seeds 1004 and 1016 read "?" where they read wrong values and
+  // inserted groups, but dahs in the troughs of a fast fade (the suite's
+  // faded recordings) read "?" as well where they read right today.
+  double fadeLevel = 0.2, deepFadeLevel = 0.02, fadeShare = 0;  // and the same comb 48 dits away at most this share of it (hum repeats; keying that breaks the grid does not)
 };
 
 const ListenSettings& Tuned();

@@ -112,6 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
         PassesCase{"SecondPassAtItsOwnSpeed", {{16, 3, 13}, {25, 4, 14}}, 0},
         // A keyer that is not exact: key-down 15 % of a dit longer.
         PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0},
+        // Or shorter, at a lower SNR.
+        PassesCase{"KeyDownWeightedShorter", {{26, 3, 33, 0, 3, 0, -0.15}}, -6},
+        // Dahs that are not three dits: every edge after a dah leaves the
+        // grid of dit slots (the speed has no line at half the dit rate),
+        // and a dah read as three dits puts the elements after it out of place.
+        PassesCase{"DahOf2_6Dits", {{22, 3, 34, 0, 2.6}}, -3},
+        PassesCase{"DahOf3_4Dits", {{28, 3, 35, 0, 3.4}}, -3},
+        // Every element and gap up to 5 % longer or shorter.
+        PassesCase{"JitterOf5Percent", {{20, 3, 36, 0, 3, 0.05}}, -3},
+        // The speed creeping by 3 % over the pass, either way.
+        PassesCase{"SpeedCreepsUp", {{18, 4, 37, 0, 3, 0, 0, -0.03}}, -3},
+        PassesCase{"SpeedCreepsDown", {{30, 4, 38, 0, 3, 0, 0, 0.03}}, -3},
+        // All of it at once, as a worn keyer sends.
+        PassesCase{"EverythingOffAtOnce", {{25, 3, 39, 0, 3.3, 0.04, 0.1, 0.03}}, -3},
         // Frames with a pause of their own each, from a word space to seconds.
         PassesCase{"PausesOfAnyLength", {{22, 2, 15, 0}, {22, 2, 16, 0.4}, {22, 2, 17, 9}}, -3}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
