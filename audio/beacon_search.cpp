@@ -297,6 +297,7 @@ void BeaconSearch::Scan(bool final) {
       // The speed creeps over a pass: each frame's own dit, refined on it,
       // moves the scan's halfway.
       dit_ = 0.5 * (dit_ + chosen.dit);
+      dahDits_ = chosen.dahDits;
     }
     if (found) {
       scanPos_ = frameEnd + 2 * dit_;
@@ -689,6 +690,10 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     timing = EstimateKeyerTiming(downs, ups);
     const double runsWeighting = timing.weightDits;
     timing.weightDits = 0;
+    // Noise breaks dahs into shorter runs: the dah measured on the frame
+    // before, by its likelihood, is the better one while the runs agree
+    // with it (the same keyer).
+    if (dahDits_ > 0 && std::abs(timing.dahDits - dahDits_) < Tuned().sameKeyerDah) timing.dahDits = dahDits_;
     takeDah(timing.dahDits);
     if (Debug()) std::fprintf(stderr, "  keying: %zu down and %zu up runs, dah %.3f dits, weighting %.3f dits\n", downs.size(), ups.size(), timing.dahDits, runsWeighting);
   }
@@ -782,7 +787,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   shape = fine;
   units = shape.units;
   // The timing under which the frame as first decided is likeliest.
-  timing = LikeliestTiming(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
+  if (Tuned().likelihoodTiming > 0) timing = LikeliestTiming(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
   takeDah(timing.dahDits);
   if (Debug()) std::fprintf(stderr, "  by the likelihood: weighting %.3f, lead %.3f, dah %.3f dits\n", timing.weightDits, timing.leadDits, timing.dahDits);
   for (int round = 0; round < 2; ++round) {
@@ -812,7 +817,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
                  line.c_str());
   }
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
-  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit};
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, timing.dahDits};
 }
 
 }  // namespace mrv::audio

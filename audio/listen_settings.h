@@ -56,6 +56,8 @@ struct ListenSettings {
   double leastRuns = 12;        // key-down and key-up runs of each kind a frame needs before its dah and weighting are its own (else 3 and 0)
   double runsLeastEnergy = 2;   // a half dit whose key-down energy is below this many noises says nothing of the runs (at -10 dB, 36 WPM it is about 3)
   double combFarShare = 0.5;
+  double sameKeyerDah = 0.15;    // runs' dah this close to the last frame's: the same keyer, whose measured dah is kept
+  double likelihoodTiming = 1;   // the decided frame's likelihood refines the timing (0: the runs' dah and the book's weighting stay)
   double runsFullLevel = 0.5;    // a key-down run counts when its energy reaches this share of the level (a faster fade's troughs break runs)
   // An element may lie in a fade the level does not follow (a dip of 10-20 dB
   // for a second): key-down at this share of the level, or at the deeper one,
