@@ -630,10 +630,32 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
     return counted > 0 ? sum / counted : -1.0;
   };
+  // The keyer's own dah, from the runs over the frame's extent (the levels
+  // fitted without a decision), before the first look decides.
+  bool timed = false;
+  const auto measureTiming = [&]() {
+    timed = true;
+    std::vector<double> downs, ups;
+    const double from = lat.start + f.first * lat.dit;
+    KeyingRuns(view, {&f.rho, nullptr, f.noise}, from, std::min(end, from + slots * lat.dit), lat.dit, downs, ups);
+    // The first looks take the runs' dah only: their weighting leans with
+    // the level they were read at (a fade the level does not follow makes
+    // every run in it shorter), and the likelihood measures it after them.
+    timing = EstimateKeyerTiming(downs, ups);
+    const double runsWeighting = timing.weightDits;
+    timing.weightDits = 0;
+    // Noise breaks dahs into shorter runs: the dah measured on the frame
+    // before, by its likelihood, is the better one while the runs agree
+    // with it (the same keyer).
+    if (dahDits_ > 0 && std::abs(timing.dahDits - dahDits_) < Tuned().sameKeyerDah) timing.dahDits = dahDits_;
+    takeDah(timing.dahDits);
+    if (Debug()) std::fprintf(stderr, "  keying: %zu down and %zu up runs, dah %.3f dits, weighting %.3f dits\n", downs.size(), ups.size(), timing.dahDits, runsWeighting);
+  };
   const auto firstLook = [&](int lim) {
     limit = lim;
     fill(lat);
     FitLevels(f, nullptr, static_cast<std::size_t>(limit));
+    if (!timed) measureTiming();
     marks(lat, false);
     FrameDecision dd = DecideGroups(dit, dah, shape, Tuned().prune);
     knownFrom(dd);
@@ -676,26 +698,6 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     search(dit_ * 0.003, dit_ * 0.5, 8);
     search(dit_ * 0.0003, dit_ * 0.07, 4);
     start = lat.start;
-  }
-  // The keyer's own dah and weighting, from the runs over the frame's extent.
-  {
-    fill(lat);
-    FitLevels(f, nullptr, static_cast<std::size_t>(slots));
-    std::vector<double> downs, ups;
-    const double from = lat.start + f.first * lat.dit;
-    KeyingRuns(view, {&f.rho, nullptr, f.noise}, from, std::min(end, from + slots * lat.dit), lat.dit, downs, ups);
-    // The first looks take the runs' dah only: their weighting leans with
-    // the level they were read at (a fade the level does not follow makes
-    // every run in it shorter), and the likelihood measures it after them.
-    timing = EstimateKeyerTiming(downs, ups);
-    const double runsWeighting = timing.weightDits;
-    timing.weightDits = 0;
-    // Noise breaks dahs into shorter runs: the dah measured on the frame
-    // before, by its likelihood, is the better one while the runs agree
-    // with it (the same keyer).
-    if (dahDits_ > 0 && std::abs(timing.dahDits - dahDits_) < Tuned().sameKeyerDah) timing.dahDits = dahDits_;
-    takeDah(timing.dahDits);
-    if (Debug()) std::fprintf(stderr, "  keying: %zu down and %zu up runs, dah %.3f dits, weighting %.3f dits\n", downs.size(), ups.size(), timing.dahDits, runsWeighting);
   }
   FrameDecision d = firstLook(slots);
   // The next frame's "HI HI", when it is in reach, bounds this frame: a

@@ -63,7 +63,7 @@ void KeyingRuns(const BasebandView& view, const SlotLevels& levels, double from,
   downs.clear();
   ups.clear();
   if (levels.rho == nullptr || levels.rho->empty() || dit <= 0 || to <= from + 2 * dit) return;
-  const double step = dit / 16, window = dit;
+  const double step = dit / 8, window = dit;
   const std::size_t count = static_cast<std::size_t>((to - from - window) / step);
   std::vector<double> energy(count, -1);  // over window * noise; -1: not heard
   std::vector<double> heard;
@@ -163,28 +163,14 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
   };
   KeyerTiming likeliest = timing;
   double best = score(likeliest);
-  // Each of the two searched on a grid around the best so far, coarse then fine.
-  const auto weightAndLead = [&](double step, int reach) {
+  // Each in turn on a grid around the best so far, coarse then fine.
+  const auto along = [&](double KeyerTiming::*field, double step, int reach) {
     const KeyerTiming centre = likeliest;
     for (int i = -reach; i <= reach; ++i) {
-      for (int j = -reach; j <= reach; ++j) {
-        KeyerTiming k = centre;
-        k.weightDits += step * i;
-        k.leadDits += step * j;
-        if (1 + k.weightDits < 0.5 || std::abs(k.leadDits) > 0.5) continue;
-        const double v = score(k);
-        if (v > best) {
-          best = v;
-          likeliest = k;
-        }
-      }
-    }
-  };
-  const auto dah = [&](double step, int reach) {
-    const KeyerTiming centre = likeliest;
-    for (int i = -reach; i <= reach; ++i) {
+      if (i == 0) continue;
       KeyerTiming k = centre;
-      k.dahDits = std::clamp(k.dahDits + step * i, 2.0, 4.0);
+      k.*field += step * i;
+      if (1 + k.weightDits < 0.5 || std::abs(k.leadDits) > 0.5 || k.dahDits < 2 || k.dahDits > 4) continue;
       const double v = score(k);
       if (v > best) {
         best = v;
@@ -192,10 +178,12 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
       }
     }
   };
-  weightAndLead(0.05, 5);
-  dah(0.02, 10);
-  weightAndLead(0.0125, 2);
-  dah(0.005, 3);
+  along(&KeyerTiming::leadDits, 0.05, 5);
+  along(&KeyerTiming::weightDits, 0.05, 5);
+  along(&KeyerTiming::dahDits, 0.02, 10);
+  along(&KeyerTiming::leadDits, 0.0125, 3);
+  along(&KeyerTiming::weightDits, 0.0125, 3);
+  along(&KeyerTiming::dahDits, 0.005, 3);
   return likeliest;
 }
 

@@ -45,7 +45,7 @@ struct SlotLevels {
 
 // The key-down and key-up run lengths (in dits) between `from` and `to`
 // (absolute samples, slot 0 of the levels at `from`): the energy over a
-// dit, sampled every sixteenth of one, against that of a window half over
+// dit, sampled every eighth of one, against that of a window half over
 // the local key-down level. Stretches too weak to say end a run unmeasured.
 void KeyingRuns(const BasebandView& view, const SlotLevels& levels, double from, double to, double dit,
                 std::vector<double>& downs, std::vector<double>& ups);
