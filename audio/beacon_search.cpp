@@ -648,6 +648,10 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     // before, by its likelihood, is the better one while the runs agree
     // with it (the same keyer).
     if (dahDits_ > 0 && std::abs(timing.dahDits - dahDits_) < Tuned().sameKeyerDah) timing.dahDits = dahDits_;
+    // Else a dah the runs put near three dits is the book's for the first
+    // looks: noise spreads their measure that far, and a first look on the
+    // book's grid lets the likelihood measure the dah after it.
+    else if (std::abs(timing.dahDits - kDahSlots) < Tuned().bookDahRuns) timing.dahDits = kDahSlots;
     takeDah(timing.dahDits);
     if (Debug()) std::fprintf(stderr, "  keying: %zu down and %zu up runs, dah %.3f dits, weighting %.3f dits\n", downs.size(), ups.size(), timing.dahDits, runsWeighting);
   };
@@ -791,7 +795,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   // The timing under which the frame as first decided is likeliest.
   if (Tuned().likelihoodTiming > 0) timing = LikeliestTiming(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
   takeDah(timing.dahDits);
-  if (Debug()) std::fprintf(stderr, "  by the likelihood: weighting %.3f, lead %.3f, dah %.3f dits\n", timing.weightDits, timing.leadDits, timing.dahDits);
+  if (Debug()) std::fprintf(stderr, "  by the likelihood: weighting %.3f (a dah %.3f), lead %.3f, dah %.3f dits\n", timing.weightDits, timing.dahWeightDits, timing.leadDits, timing.dahDits);
   for (int round = 0; round < 2; ++round) {
     refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
     refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);

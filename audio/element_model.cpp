@@ -154,7 +154,7 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
     double sum = 0;
     for (const Element& e : elements) {
       const double a = e.first + grid.dit * (e.dahs * (k.dahDits + 1) + e.dits * 2 + k.leadDits);
-      const double length = grid.dit * ((e.dah ? k.dahDits : 1.0) + k.weightDits);
+      const double length = grid.dit * (e.dah ? k.dahDits + k.dahWeightDits : 1.0 + k.weightDits);
       if (!view.usable(a, a + length)) continue;
       const double rho = (*levels.rho)[e.slot];
       sum += RicianLlr(rho * length / grid.dit, std::norm(view.sum(a, a + length)) / (length * levels.noise));
@@ -170,7 +170,7 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
       if (i == 0) continue;
       KeyerTiming k = centre;
       k.*field += step * i;
-      if (1 + k.weightDits < 0.5 || std::abs(k.leadDits) > 0.5 || k.dahDits < 2 || k.dahDits > 4) continue;
+      if (1 + k.weightDits < 0.5 || std::abs(k.leadDits) > 0.5 || k.dahDits < 2 || k.dahDits > 4 || std::abs(k.dahWeightDits) > 0.5) continue;
       const double v = score(k);
       if (v > best) {
         best = v;
@@ -178,11 +178,14 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
       }
     }
   };
+  likeliest.dahWeightDits = likeliest.weightDits;
   along(&KeyerTiming::leadDits, 0.05, 5);
   along(&KeyerTiming::weightDits, 0.05, 5);
+  along(&KeyerTiming::dahWeightDits, 0.05, 5);
   along(&KeyerTiming::dahDits, 0.02, 10);
   along(&KeyerTiming::leadDits, 0.0125, 3);
   along(&KeyerTiming::weightDits, 0.0125, 3);
+  along(&KeyerTiming::dahWeightDits, 0.0125, 3);
   along(&KeyerTiming::dahDits, 0.005, 3);
   return likeliest;
 }
@@ -204,7 +207,7 @@ void ElementLlrs(const BasebandView& view, const SlotLevels& levels, const Eleme
   const std::vector<double>& rhos = *levels.rho;
   const double l = grid.dit;
   const double ditLength = l * std::max(0.5, 1 + timing.weightDits);
-  const double dahLength = l * std::max(1.5, timing.dahDits + timing.weightDits), third = dahLength / 3;
+  const double dahLength = l * std::max(1.5, timing.dahDits + timing.dahWeightDits), third = dahLength / 3;
   const bool turned = coherent && levels.turn != nullptr && !levels.turn->empty();
   const std::array<double, 3> scale = {1.0, t.fadeLevel, t.deepFadeLevel};
   const std::array<double, 3> prior = {std::log1p(-2 * t.fadeShare), std::log(t.fadeShare), std::log(t.fadeShare)};

@@ -21,6 +21,11 @@ struct KeyerTiming {
   double dahDits = 3;     // a dah's pitch less its gap: its key-down is dahDits + weightDits
   double weightDits = 0;  // every key-down this much longer (negative: shorter), the key-up after it shorter
   double leadDits = 0;    // where a key-down begins after the start of its unit on the grid (the grid's own offset)
+  // A dah's key-down beyond dahDits, where a dit's is weightDits beyond its
+  // dit: the same for a keyer's own weighting, but the receiver's filter
+  // and the keying's edges shorten the part of a key-down worth summing by
+  // the same time for both, a larger share of a dit than of a dah.
+  double dahWeightDits = 0;
 };
 
 // The timing from run lengths in dits, key-down and key-up; the book's (3, 0)

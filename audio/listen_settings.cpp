@@ -37,6 +37,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"fadeLevel", &s.fadeLevel, nullptr},         {"deepFadeLevel", &s.deepFadeLevel, nullptr},
       {"fadeShare", &s.fadeShare, nullptr},         {"runsFullLevel", &s.runsFullLevel, nullptr},
       {"likelihoodTiming", &s.likelihoodTiming, nullptr}, {"sameKeyerDah", &s.sameKeyerDah, nullptr},
+      {"bookDahRuns", &s.bookDahRuns, nullptr},
       {"leastRuns", &s.leastRuns, nullptr},         {"runsLeastEnergy", &s.runsLeastEnergy, nullptr},
   };
   for (const Field& f : fields) {

@@ -56,6 +56,7 @@ struct ListenSettings {
   double leastRuns = 12;        // key-down and key-up runs of each kind a frame needs before its dah and weighting are its own (else 3 and 0)
   double runsLeastEnergy = 2;   // a half dit whose key-down energy is below this many noises says nothing of the runs (at -10 dB, 36 WPM it is about 3)
   double combFarShare = 0.5;
+  double bookDahRuns = 0.2;      // a dah the runs measure this close to 3 dits is 3 for the first looks (tuning set, keying -6 dB, plain -10 dB, fast 0 dB, N=20: 0, 0.1, 0.15, 0.2 tried; at 0.2 plain and fast as before, keying 29 % wrong where 0 gave 28 %)
   double sameKeyerDah = 0.15;    // runs' dah this close to the last frame's: the same keyer, whose measured dah is kept
   double likelihoodTiming = 1;   // the decided frame's likelihood refines the timing (0: the runs' dah and the book's weighting stay)
   double runsFullLevel = 0.5;    // a key-down run counts when its energy reaches this share of the level (a faster fade's troughs break runs)
