@@ -54,8 +54,8 @@ struct ListenSettings {
   // The keyer's own timing.
   double combOverFloor = 0.3;  // the dit from the edges' autocorrelation needs this comb sum over the root of the spectra summed (tuning set, none-* at 0 dB: at most 0.23 from one spectrum; keying 0.35-1.6)
   double leastRuns = 12;        // key-down and key-up runs of each kind a frame needs before its dah and weighting are its own (else 3 and 0)
-  double runsLeastEnergy = 2;   // a half dit whose key-down energy is below this many noises says nothing of the runs (at -10 dB, 36 WPM it is about 3)
-  double combFarShare = 0.5;
+  double runsLeastEnergy = 2;   // a dit whose key-down energy is below this many noises says nothing of the runs (at -10 dB, 36 WPM it is about 6)
+  double combFarShare = 0.5;    // and the same comb 48 dits away at most this share of it (hum repeats; keying that breaks the grid does not; none-hum: 0.9-0.98, keying: below 0.2)
   double bookDahRuns = 0.2;      // a dah the runs measure this close to 3 dits is 3 for the first looks (tuning set, keying -6 dB, plain -10 dB, fast 0 dB, N=20: 0, 0.1, 0.15, 0.2 tried; at 0.2 plain and fast as before, keying 29 % wrong where 0 gave 28 %)
   double sameKeyerDah = 0.15;    // runs' dah this close to the last frame's: the same keyer, whose measured dah is kept
   double likelihoodTiming = 1;   // the decided frame's likelihood refines the timing (0: the runs' dah and the book's weighting stay)
@@ -66,7 +66,7 @@ struct ListenSettings {
   // tuning seeds 1004 and 1016 read "?" where they read wrong values and
   // inserted groups, but dahs in the troughs of a fast fade (the suite's
   // faded recordings) read "?" as well where they read right today.
-  double fadeLevel = 0.2, deepFadeLevel = 0.02, fadeShare = 0;  // and the same comb 48 dits away at most this share of it (hum repeats; keying that breaks the grid does not)
+  double fadeLevel = 0.2, deepFadeLevel = 0.02, fadeShare = 0;
 };
 
 const ListenSettings& Tuned();
