@@ -11,6 +11,7 @@
 #include <numeric>
 #include <optional>
 
+#include "audio/element_model.h"
 #include "audio/frame_dp.h"
 #include "audio/frame_placement.h"
 #include "audio/group_decision.h"
@@ -27,12 +28,6 @@ constexpr int kHiSlots = 20;                   // "HI " with its word gap
 constexpr double kInfeasible = -1e3;           // log-likelihood of a frame that cannot fit before the next
 constexpr double kMaxSnrDb = 40;               // the summary's SNR, at most
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
-
-double AddLog(double a, double b) {
-  if (a < b) std::swap(a, b);
-  if (b == kNegInf || b - a < -40) return a;  // exp(-40) is lost in a's rounding
-  return a + std::log1p(std::exp(b - a));
-}
 
 // On/off pattern of dit slots for a text of Morse codes.
 void AppendCode(std::string_view code, std::vector<char>& slots) {
@@ -72,30 +67,6 @@ int LookaheadPeriodograms(double rate) {
 bool Debug() {
   static const bool on = std::getenv("MRV_LISTEN_DEBUG") != nullptr;
   return on;
-}
-
-// Log-likelihood ratio, key-down against key-up, of a slot whose key-down
-// level is rho times the noise where the level follows the fading, but which
-// may lie in a short deep dip the level does not follow (10-20 dB for a
-// second or so, a few per cent of a pass): key-down either at rho or, with
-// the small prior Tuned().fadeShare, at a level 10 or 20 dB below it.
-// A faded element then costs about log(1 / fadeShare) where the level alone
-// would make it cost rho, so a frame read right through a dip is no longer
-// worse than one that drops the dip's elements and shifts the rest.
-// llrAt(g): the element's log-likelihood ratio at g times the level.
-template <class LlrAt>
-double Faded(const LlrAt& llrAt) {
-  const double share = Tuned().fadeShare;
-  const double full = llrAt(1.0);
-  if (share <= 0) return full;
-  constexpr double kBelow[] = {0.1, 0.01};
-  double faded = kNegInf;
-  for (double g : kBelow) faded = AddLog(faded, llrAt(g));
-  return AddLog(full + std::log1p(-share), faded + std::log(share / std::size(kBelow)));
-}
-
-double FadedLlr(double rho, double u) {
-  return Faded([&](double g) { return RicianLlr(rho * g, u); });
 }
 
 // What one frame's dit slots say: the slot sums and the model of the signal.
@@ -380,6 +351,7 @@ void BeaconSearch::Scan(bool final) {
       // The speed creeps over a pass: each frame's own dit, refined on it,
       // moves the scan's halfway.
       dit_ = 0.5 * (dit_ + chosen.dit);
+      dahDits_ = chosen.dahDits;
     }
     if (!kept.empty()) {
       scanPos_ = lastEnd_ + 2 * dit_;
@@ -675,49 +647,27 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     for (int q = std::max(0, stop - length + 1); q < static_cast<int>(ll.size()); ++q) ll[static_cast<std::size_t>(q)] = -1e4;
   };
   std::vector<double> dit, dah;
-  // Log-likelihood ratios (key-down over key-up) of a dit and of a dah
-  // starting at each unit of the data, each summed over its own length. A
-  // dah's phase turns with the residual tone offset, which is only
-  // estimated: the element is key-down either with the fitted turn (summed
-  // coherently) or with a phase of its own in each third.
-  const auto marks = [&](const Lattice& l, bool coherent) {
-    const int count = (slots - static_cast<int>(dataIndex)) * units;
-    dit.assign(static_cast<std::size_t>(count), 0);
-    dah.assign(static_cast<std::size_t>(count), 0);
-    const double from = l.start + (static_cast<double>(dataIndex) + f.first) * l.dit;
-    const double dahLength = l.dit * shape.dah / units, third = dahLength / 3;
-    const auto usable = [&](double a, double b) { return a >= static_cast<double>(base_) && b <= end && Heard(a, b); };
-    for (int q = 0; q < count; ++q) {
-      const double a = from + q * l.dit / units;
-      const std::size_t k = std::min(f.rho.size() - 1, dataIndex + static_cast<std::size_t>(q / units));
-      const double rho = f.rho[k];
-      if (usable(a, a + l.dit)) {
-        dit[static_cast<std::size_t>(q)] = FadedLlr(rho, std::norm(SlotSum(a, a + l.dit)) / (l.dit * f.noise));
-      }
-      if (!usable(a, a + dahLength)) continue;
-      std::array<Complex, 3> parts;
-      std::array<double, 3> partU{};
-      for (int i = 0; i < 3; ++i) {
-        parts[static_cast<std::size_t>(i)] = SlotSum(a + i * third, a + (i + 1) * third);
-        partU[static_cast<std::size_t>(i)] = std::norm(parts[static_cast<std::size_t>(i)]) / (third * f.noise);
-      }
-      double sumU = -1;
-      if (coherent && !f.turn.empty()) {
-        const double t = f.turn[std::min(f.turn.size() - 1, k + 1)] * third / l.dit;
-        const std::complex<double> sum = std::complex<double>(parts[0]) +
-                                         std::complex<double>(parts[1]) * std::polar(1.0, -t) +
-                                         std::complex<double>(parts[2]) * std::polar(1.0, -2 * t);
-        sumU = std::norm(sum) / (dahLength * f.noise);
-      }
-      // The whole dah at one level, in a dip or not.
-      const double value = Faded([&](double g) {
-        double apart = 0;
-        for (double pu : partU) apart += RicianLlr(g * rho * third / l.dit, pu);
-        if (sumU < 0) return apart;
-        return AddLog(apart, RicianLlr(g * rho * dahLength / l.dit, sumU)) - std::log(2.0);
-      });
-      dah[static_cast<std::size_t>(q)] = value;
+  const BasebandView view{[this](double a, double b) { return SlotSum(a, b); },
+                          [this, end](double a, double b) { return a >= static_cast<double>(base_) && b <= end && Heard(a, b); }};
+  KeyerTiming timing;
+  // The group decision's grid over the data, and the keyer's dah on it.
+  const auto gridOf = [&](const Lattice& l) {
+    ElementGrid grid;
+    grid.from = l.start + (static_cast<double>(dataIndex) + f.first) * l.dit;
+    grid.dit = l.dit;
+    grid.units = units;
+    grid.count = (slots - static_cast<int>(dataIndex)) * units;
+    grid.firstSlot = dataIndex;
+    return grid;
+  };
+  const auto takeDah = [&](double dahDits) {
+    for (KeyingShape* k : {&fine, &shape}) {
+      k->dahDits = dahDits;
+      k->dah = static_cast<int>(std::lround(dahDits * k->units));
     }
+  };
+  const auto marks = [&](const Lattice& l, bool coherent) {
+    ElementLlrs(view, {&f.rho, &f.turn, f.noise}, gridOf(l), timing, coherent, dit, dah);
     bound(dit, units);
     bound(dah, shape.dah);
   };
@@ -737,6 +687,31 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
     return counted > 0 ? sum / counted : -1.0;
   };
+  // The keyer's own dah, from the runs over the frame's extent (the levels
+  // fitted without a decision), before the first look decides.
+  bool timed = false;
+  const auto measureTiming = [&]() {
+    timed = true;
+    std::vector<double> downs, ups;
+    const double from = lat.start + f.first * lat.dit;
+    KeyingRuns(view, {&f.rho, nullptr, f.noise}, from, std::min(end, from + slots * lat.dit), lat.dit, downs, ups);
+    // The first looks take the runs' dah only: their weighting leans with
+    // the level they were read at (a fade the level does not follow makes
+    // every run in it shorter), and the likelihood measures it after them.
+    timing = EstimateKeyerTiming(downs, ups);
+    const double runsWeighting = timing.weightDits;
+    timing.weightDits = 0;
+    // Noise breaks dahs into shorter runs: the dah measured on the frame
+    // before, by its likelihood, is the better one while the runs agree
+    // with it (the same keyer).
+    if (dahDits_ > 0 && std::abs(timing.dahDits - dahDits_) < Tuned().sameKeyerDah) timing.dahDits = dahDits_;
+    // Else a dah the runs put near three dits is the book's for the first
+    // looks: noise spreads their measure that far, and a first look on the
+    // book's grid lets the likelihood measure the dah after it.
+    else if (std::abs(timing.dahDits - kDahSlots) < Tuned().bookDahRuns) timing.dahDits = kDahSlots;
+    takeDah(timing.dahDits);
+    if (Debug()) std::fprintf(stderr, "  keying: %zu down and %zu up runs, dah %.3f dits, weighting %.3f dits\n", downs.size(), ups.size(), timing.dahDits, runsWeighting);
+  };
   // The first looks differ only in where the frame must end: the slot sums,
   // the levels (fitted without a decision) and the marks up to that bound are
   // the first look's, and the look without a bound is the first look itself.
@@ -747,6 +722,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
       limit = slots;
       fill(lat);
       FitLevels(f, nullptr, static_cast<std::size_t>(limit));
+      if (!timed) measureTiming();
       marks(lat, false);
       openDit = dit;
       openDah = dah;
@@ -906,6 +882,10 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   toFine(d);
   shape = fine;
   units = shape.units;
+  // The timing under which the frame as first decided is likeliest.
+  if (Tuned().likelihoodTiming > 0) timing = LikeliestTiming(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
+  takeDah(timing.dahDits);
+  if (Debug()) std::fprintf(stderr, "  by the likelihood: weighting %.3f (a dah %.3f), lead %.3f, dah %.3f dits\n", timing.weightDits, timing.dahWeightDits, timing.leadDits, timing.dahDits);
   for (int round = 0; round < 2; ++round) {
     refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
     refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);
@@ -935,7 +915,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
-  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts)};
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits};
 }
 
 }  // namespace mrv::audio

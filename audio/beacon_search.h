@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/fft.h"
+#include "audio/element_model.h"
 #include "audio/group_decision.h"
 #include "audio/keying_speed.h"
 #include "audio/residual_tone.h"
@@ -60,6 +61,7 @@ class BeaconSearch {
     HeardFrame frame;  // its score decides whether it is kept
     double dit = 0;    // samples per slot, refined on the frame
     std::vector<double> groupStarts;  // where each group most likely begins (samples)
+    double dahDits = 0;  // the keyer's dah, measured on the frame
   };
   Candidate DecodeAt(double start);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t
@@ -83,7 +85,8 @@ class BeaconSearch {
   KeyingSpeed speed_;
   int spectraSeen_ = 0;
   double dit_ = 0;  // samples per dit slot, 0 while unknown
-  KeyingShape shape_;  // the grid of the group decision and the pass's dah
+  KeyingShape shape_;  // the grid of the group decision
+  double dahDits_ = 0;  // the dah of the last frame kept, 0 before one
   std::vector<HeardFrame> frames_;
 };
 

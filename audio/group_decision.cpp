@@ -57,12 +57,13 @@ struct Shapes {
 Shapes MakeShapes(const KeyingShape& k) {
   Shapes s;
   for (std::size_t c = 0; c < 16; ++c) {
-    int at = 0;
+    double dits = 0;
     for (char e : kHexMorse[c].code) {
-      if (at > 0) at += kElementGap * k.units;
-      s.elements[c].push_back({at, e == '-'});
-      at += e == '-' ? k.dah : kDitSlots * k.units;
+      if (dits > 0) dits += kElementGap;
+      s.elements[c].push_back({static_cast<int>(std::lround(dits * k.units)), e == '-'});
+      dits += e == '-' ? k.dahDits : kDitSlots;
     }
+    const int at = static_cast<int>(std::lround(dits * k.units));
     s.length[c] = at;
     int kind = 0;
     while (kind < s.kinds && s.kindLength[static_cast<std::size_t>(kind)] != at) ++kind;

@@ -21,6 +21,7 @@ namespace mrv::audio {
 struct KeyingShape {
   int units = 4;   // grid units a dit
   int dah = 12;    // a dah, in units
+  double dahDits = 3;  // and in dits: elements after dahs start where these sum to, rounded to a unit
   int charSlack = 1;  // a gap between characters may be this many units off
   int wordSlack = 1;  // and one between groups
 };

@@ -34,10 +34,24 @@ class KeyingSpeed {
 
  private:
   void TakePeriodogram();
+  // Samples per dit from the summed spectra (of `used` stretches): from
+  // their line, or from the lags of the edges' autocorrelation; 0 for none.
+  double LineDit(const std::vector<double>& power) const;
+  double CombDit(const std::vector<double>& power, int used) const;
+  std::vector<double> Edges(const float* envelope, std::size_t n) const;
+  struct CombPeak {
+    double sum = 0;
+    double dit = 0;
+  };
+  // The comb over the autocorrelation r at a dit: the even multiples of it
+  // from 2 * first on (less the odd ones with `odd`), over r's value at lag 0.
+  static double Comb(const std::vector<double>& r, double zero, double dit, int first = 1, bool odd = true);
+  static CombPeak BestComb(const std::vector<double>& r, double zero, double lo, double hi, double step, bool odd);
 
   double rate_;
   std::size_t keep_;
   ForwardFft fft_;
+  mutable ForwardFft acf_;  // the edges' autocorrelation, from their summed power
   std::vector<float> envelope_;                // power of the samples not yet in a spectrum
   std::deque<std::vector<float>> spectra_;     // the last ones, normalised to a sum of 1
   std::deque<double> begins_;                  // the first sample of each

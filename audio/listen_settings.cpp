@@ -33,7 +33,12 @@ bool SetListenSetting(std::string_view name, double value) {
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},
       {"levelSec", &s.levelSec, nullptr},       {"maxSlotSnr", &s.maxSlotSnr, nullptr},
       {"followPeriodograms", nullptr, &s.followPeriodograms}, {"speedChange", &s.speedChange, nullptr},
-      {"fadeShare", &s.fadeShare, nullptr},
+      {"combOverFloor", &s.combOverFloor, nullptr}, {"combFarShare", &s.combFarShare, nullptr},
+      {"fadeLevel", &s.fadeLevel, nullptr},         {"deepFadeLevel", &s.deepFadeLevel, nullptr},
+      {"fadeShare", &s.fadeShare, nullptr},         {"runsFullLevel", &s.runsFullLevel, nullptr},
+      {"likelihoodTiming", &s.likelihoodTiming, nullptr}, {"sameKeyerDah", &s.sameKeyerDah, nullptr},
+      {"bookDahRuns", &s.bookDahRuns, nullptr},
+      {"leastRuns", &s.leastRuns, nullptr},         {"runsLeastEnergy", &s.runsLeastEnergy, nullptr},
   };
   for (const Field& f : fields) {
     if (f.name != name) continue;

@@ -72,16 +72,26 @@ struct ListenSettings {
   // confidently wrong groups with non-ideal keying).
   double maxSlotSnr = 60;
 
+  // The keyer's own timing.
+  double combOverFloor = 0.3;  // the dit from the edges' autocorrelation needs this comb sum over the root of the spectra summed (tuning set, none-* at 0 dB: at most 0.23 from one spectrum; keying 0.35-1.6)
+  double leastRuns = 12;        // key-down and key-up runs of each kind a frame needs before its dah and weighting are its own (else 3 and 0)
+  double runsLeastEnergy = 2;   // a dit whose key-down energy is below this many noises says nothing of the runs (at -10 dB, 36 WPM it is about 6)
+  double combFarShare = 0.5;    // and the same comb 48 dits away at most this share of it (hum repeats; keying that breaks the grid does not; none-hum: 0.9-0.98, keying: below 0.2)
+  double bookDahRuns = 0.2;      // a dah the runs measure this close to 3 dits is 3 for the first looks (tuning set, keying -6 dB, plain -10 dB, fast 0 dB, N=20: 0, 0.1, 0.15, 0.2 tried; at 0.2 plain and fast as before, keying 29 % wrong where 0 gave 28 %)
+  double sameKeyerDah = 0.15;    // runs' dah this close to the last frame's: the same keyer, whose measured dah is kept
+  double likelihoodTiming = 1;   // the decided frame's likelihood refines the timing (0: the runs' dah and the book's weighting stay)
+  double runsFullLevel = 0.5;    // a key-down run counts when its energy reaches this share of the level (a faster fade's troughs break runs)
   // A key-down element may lie in a short deep dip of the fading (10-20 dB
-  // for 0.3-1.5 s, one every 20-120 s) that the level does not follow: this
-  // share of the key-down slots is allowed 10 or 20 dB below the level (about
-  // the share of a pass in such dips; a receiver's AGC pumps the level as
-  // fast). Tuning seeds 1000-1019, confidently wrong groups without / with:
-  // agc 0.65 / 0.08 % at 0 dB and 0.98 / 0.22 % at -6, storage 0.76 / 0.03 %
-  // at 0, plain 0.14 / 0.08 % at -10 (0.002-0.05 alike on plain). Levels 5,
-  // 10, 15 and 20 dB below gave agc 0.00 % at 0 dB but cost about 12 % of
-  // the listening's time; the two levels cost about half that.
-  double fadeShare = 0.01;
+  // for 0.3-1.5 s, one every 20-120 s) that the level does not follow: key-down
+  // at fadeLevel or deepFadeLevel times the level (10 and 20 dB below), each
+  // with the prior fadeShare (together about the share of a pass in such
+  // dips; a receiver's AGC pumps the level as fast). Tuning seeds 1000-1019,
+  // confidently wrong groups without / with: agc 0.65 / 0.08 % at 0 dB and
+  // 0.98 / 0.22 % at -6, storage 0.76 / 0.03 % at 0, plain 0.14 / 0.08 % at
+  // -10 (0.002-0.05 alike on plain). Levels 5, 10, 15 and 20 dB below gave
+  // agc 0.00 % at 0 dB but cost about 12 % of the listening's time; the two
+  // levels cost about half that.
+  double fadeLevel = 0.1, deepFadeLevel = 0.01, fadeShare = 0.005;
 };
 
 const ListenSettings& Tuned();

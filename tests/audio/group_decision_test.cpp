@@ -68,7 +68,7 @@ std::vector<int> Values(unsigned seed) {
   return v;
 }
 
-constexpr KeyingShape kShape{4, 12, 1, 2};
+constexpr KeyingShape kShape{.units = 4, .dah = 12, .charSlack = 1, .wordSlack = 2};
 constexpr double kPrune = 2000;
 
 TEST(GroupDecision, AClearFrameIsReadWholeAndSure) {

@@ -1,0 +1,256 @@
+#include "audio/element_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "audio/frame_dp.h"
+#include "audio/listen_settings.h"
+
+namespace mrv::audio {
+namespace {
+
+double AddLog(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b - a < -40) return a;  // exp(-40) is lost in a's rounding
+  return a + std::log1p(std::exp(b - a));
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+// A key-down run shorter than 1.8 dits is a dit (r + w is 2.45 at the least,
+// 1 + w 1.15 at the most), one up to 4.6 a dah (longer: two elements run
+// together by noise, or no keying); a key-up run shorter than 1.8 the gap
+// inside a character. The differences of the medians are free of how the
+// level between key-down and key-up was chosen, which lengthens all
+// key-down runs and shortens all key-up runs alike: a dah's key-down less a
+// dit's is r - 1 whatever that level, a dit's key-down less the gap after
+// it is 2w less twice the level's own share.
+KeyerTiming EstimateKeyerTiming(const std::vector<double>& downs, const std::vector<double>& ups) {
+  const ListenSettings& t = Tuned();
+  std::vector<double> dits, dahs, gaps;
+  for (double d : downs) {
+    if (d >= 0.4 && d < 1.8) dits.push_back(d);
+    else if (d >= 1.8 && d < 4.6) dahs.push_back(d);
+  }
+  for (double u : ups) {
+    if (u >= 0.4 && u < 1.8) gaps.push_back(u);
+  }
+  KeyerTiming k;
+  const std::size_t least = static_cast<std::size_t>(t.leastRuns);
+  if (dits.size() < least || dahs.size() < least || gaps.size() < least) return k;
+  const double dit = Median(dits);
+  k.dahDits = std::clamp(1 + Median(dahs) - dit, 2.0, 4.0);
+  k.weightDits = std::clamp((dit - Median(gaps)) / 2, -0.4, 0.4);
+  return k;
+}
+
+// The energy over a dit-long window against the level a window half over
+// a key-down stretch has: over any key-down and key-up stretch at least
+// half a dit long, the expected energy crosses it just where the window's
+// centre passes the stretch's edge (the overlap grows linearly, and the
+// level is of an overlap of one half), whatever the stretch's length.
+void KeyingRuns(const BasebandView& view, const SlotLevels& levels, double from, double to, double dit,
+                std::vector<double>& downs, std::vector<double>& ups) {
+  downs.clear();
+  ups.clear();
+  if (levels.rho == nullptr || levels.rho->empty() || dit <= 0 || to <= from + 2 * dit) return;
+  const double step = dit / 8, window = dit;
+  const std::size_t count = static_cast<std::size_t>((to - from - window) / step);
+  std::vector<double> energy(count, -1);  // over window * noise; -1: not heard
+  std::vector<double> heard;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double a = from + static_cast<double>(i) * step;
+    if (!view.usable(a, a + window)) continue;
+    energy[i] = std::norm(view.sum(a, a + window)) / (window * levels.noise);
+    heard.push_back(energy[i]);
+  }
+  if (heard.size() < 64) return;
+  // The noise: windows wholly within a gap are a quarter of them and more
+  // (a group's character and word spaces), the lowest of all; their energy
+  // is exponential. The levels' own noise is raised on a clean recording,
+  // where it is a bound and not the noise, and the edges spill a little into
+  // the gaps: the lowest twentieth, and never more than the levels' noise.
+  const std::size_t low = heard.size() / 20;
+  std::nth_element(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(low), heard.end());
+  const double noise = std::clamp(heard[low] / -std::log(0.95), 1e-12, 1.0);
+  // A fade faster than the level follows shortens the key-down runs in its
+  // troughs and breaks dahs there: a key-down run counts only when its
+  // energy reaches most of the level somewhere, a key-up run only after one
+  // that counts.
+  double runStart = -1, prev = 0, peak = 0;
+  bool prevDown = false, have = false, lastDownFull = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double c = from + static_cast<double>(i) * step + window / 2;
+    const std::size_t k = std::min(levels.rho->size() - 1, static_cast<std::size_t>((c - from) / dit));
+    const double onEnergy = (*levels.rho)[k];  // a whole key-down window's, over the levels' noise
+    if (energy[i] < 0 || onEnergy < Tuned().runsLeastEnergy) {
+      runStart = -1;
+      have = false;
+      lastDownFull = false;
+      continue;
+    }
+    const double level = energy[i] - (0.25 * onEnergy + noise);
+    const bool down = level > 0;
+    if (have && down != prevDown) {
+      const double crossing = c - step + step * prev / (prev - level);  // between the two windows
+      if (prevDown) lastDownFull = peak >= Tuned().runsFullLevel * onEnergy;
+      if (runStart >= 0 && lastDownFull) (prevDown ? downs : ups).push_back((crossing - runStart) / dit);
+      runStart = crossing;
+      peak = 0;
+    }
+    peak = std::max(peak, energy[i]);
+    have = true;
+    prev = level;
+    prevDown = down;
+  }
+}
+
+// Each element of the decided frame lies where its character's first one
+// and the pitches before it within the character put it (the dah's pitch is
+// the one tried), so that a dah's length moves the elements after it.
+KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
+                            const std::vector<char>& keyDown) {
+  if (levels.rho == nullptr || levels.rho->empty()) return timing;
+  struct Element {
+    double first;     // the start of its character's first element (absolute samples)
+    int dahs, dits;   // elements before it within its character
+    std::size_t slot;
+    bool dah;
+  };
+  std::vector<Element> elements;
+  const std::size_t n = std::min(keyDown.size(), static_cast<std::size_t>(std::max(0, grid.count)));
+  const std::size_t units = static_cast<std::size_t>(grid.units);
+  std::size_t lastEnd = 0;
+  for (std::size_t q = 0; q < n;) {
+    if (!keyDown[q]) {
+      ++q;
+      continue;
+    }
+    std::size_t e = q;
+    while (e < n && keyDown[e]) ++e;
+    const double start = grid.from + static_cast<double>(q) * grid.dit / grid.units;
+    const std::size_t slot = std::min(levels.rho->size() - 1, grid.firstSlot + q / units);
+    const bool dah = e - q >= 2 * units;
+    if (elements.empty() || q - lastEnd >= 2 * units) {
+      elements.push_back({start, 0, 0, slot, dah});
+    } else {
+      const Element& before = elements.back();
+      elements.push_back({before.first, before.dahs + (before.dah ? 1 : 0), before.dits + (before.dah ? 0 : 1), slot, dah});
+    }
+    lastEnd = e;
+    q = e;
+  }
+  if (elements.size() < 20) return timing;
+  const auto score = [&](const KeyerTiming& k) {
+    double sum = 0;
+    for (const Element& e : elements) {
+      const double a = e.first + grid.dit * (e.dahs * (k.dahDits + 1) + e.dits * 2 + k.leadDits);
+      const double length = grid.dit * (e.dah ? k.dahDits + k.dahWeightDits : 1.0 + k.weightDits);
+      if (!view.usable(a, a + length)) continue;
+      const double rho = (*levels.rho)[e.slot];
+      sum += RicianLlr(rho * length / grid.dit, std::norm(view.sum(a, a + length)) / (length * levels.noise));
+    }
+    return sum;
+  };
+  KeyerTiming likeliest = timing;
+  double best = score(likeliest);
+  // Each in turn on a grid around the best so far, coarse then fine.
+  const auto along = [&](double KeyerTiming::*field, double step, int reach) {
+    const KeyerTiming centre = likeliest;
+    for (int i = -reach; i <= reach; ++i) {
+      if (i == 0) continue;
+      KeyerTiming k = centre;
+      k.*field += step * i;
+      if (1 + k.weightDits < 0.5 || std::abs(k.leadDits) > 0.5 || k.dahDits < 2 || k.dahDits > 4 || std::abs(k.dahWeightDits) > 0.5) continue;
+      const double v = score(k);
+      if (v > best) {
+        best = v;
+        likeliest = k;
+      }
+    }
+  };
+  likeliest.dahWeightDits = likeliest.weightDits;
+  along(&KeyerTiming::leadDits, 0.05, 5);
+  along(&KeyerTiming::weightDits, 0.05, 5);
+  along(&KeyerTiming::dahWeightDits, 0.05, 5);
+  along(&KeyerTiming::dahDits, 0.02, 10);
+  along(&KeyerTiming::leadDits, 0.0125, 3);
+  along(&KeyerTiming::weightDits, 0.0125, 3);
+  along(&KeyerTiming::dahWeightDits, 0.0125, 3);
+  along(&KeyerTiming::dahDits, 0.005, 3);
+  return likeliest;
+}
+
+// The key-down level is followed over seconds; a fade deeper and shorter
+// than that (the signal gone for a second) would make every element in it
+// a certainty against key-down, and the decision would rather fill the
+// stretch with the fewest key-down units (a run of "E"s) than hear nothing
+// there. So an element is key-down at the level, or now and then at a far
+// lower one: its likelihood is the mixture, and in such a fade the
+// elements say little instead of something wrong.
+void ElementLlrs(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
+                 bool coherent, std::vector<double>& dit, std::vector<double>& dah) {
+  const std::size_t count = static_cast<std::size_t>(std::max(0, grid.count));
+  dit.assign(count, 0);
+  dah.assign(count, 0);
+  if (levels.rho == nullptr || levels.rho->empty()) return;
+  const ListenSettings& t = Tuned();
+  const std::vector<double>& rhos = *levels.rho;
+  const double l = grid.dit;
+  const double ditLength = l * std::max(0.5, 1 + timing.weightDits);
+  const double dahLength = l * std::max(1.5, timing.dahDits + timing.dahWeightDits), third = dahLength / 3;
+  const bool turned = coherent && levels.turn != nullptr && !levels.turn->empty();
+  const std::array<double, 3> scale = {1.0, t.fadeLevel, t.deepFadeLevel};
+  const std::array<double, 3> prior = {std::log1p(-2 * t.fadeShare), std::log(t.fadeShare), std::log(t.fadeShare)};
+  const std::size_t levelsTried = t.fadeShare > 0 ? 3 : 1;
+  const auto mixture = [&](const std::array<double, 3>& v) {
+    if (levelsTried == 1) return v[0];
+    const double top = std::max({v[0] + prior[0], v[1] + prior[1], v[2] + prior[2]});
+    double sum = 0;
+    for (std::size_t i = 0; i < 3; ++i) sum += std::exp(v[i] + prior[i] - top);
+    return top + std::log(sum);
+  };
+  for (std::size_t q = 0; q < count; ++q) {
+    const double a = grid.from + static_cast<double>(q) * l / grid.units + timing.leadDits * l;
+    const std::size_t k = std::min(rhos.size() - 1, grid.firstSlot + q / static_cast<std::size_t>(grid.units));
+    if (view.usable(a, a + ditLength)) {
+      const double u = std::norm(view.sum(a, a + ditLength)) / (ditLength * levels.noise);
+      std::array<double, 3> v{};
+      for (std::size_t i = 0; i < levelsTried; ++i) v[i] = RicianLlr(rhos[k] * scale[i] * ditLength / l, u);
+      dit[q] = mixture(v);
+    }
+    if (!view.usable(a, a + dahLength)) continue;
+    std::array<std::complex<float>, 3> parts;
+    std::array<double, 3> partU{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      parts[i] = view.sum(a + static_cast<double>(i) * third, a + static_cast<double>(i + 1) * third);
+      partU[i] = std::norm(parts[i]) / (third * levels.noise);
+    }
+    double wholeU = -1;
+    if (turned) {
+      const double turn = (*levels.turn)[std::min(levels.turn->size() - 1, k + 1)] * third / l;
+      const std::complex<double> sum = std::complex<double>(parts[0]) + std::complex<double>(parts[1]) * std::polar(1.0, -turn) +
+                                       std::complex<double>(parts[2]) * std::polar(1.0, -2 * turn);
+      wholeU = std::norm(sum) / (dahLength * levels.noise);
+    }
+    std::array<double, 3> v{};
+    for (std::size_t i = 0; i < levelsTried; ++i) {
+      const double rho = rhos[k] * scale[i];
+      double apart = 0;
+      for (double pu : partU) apart += RicianLlr(rho * third / l, pu);
+      v[i] = wholeU < 0 ? apart : AddLog(apart, RicianLlr(rho * dahLength / l, wholeU)) - std::log(2.0);
+    }
+    dah[q] = mixture(v);
+  }
+}
+
+}  // namespace mrv::audio
