@@ -134,8 +134,15 @@ bool IntermediateStore::Append(const float* x, std::size_t n) {
   if (failed_) return false;
   size_ += static_cast<int64_t>(n);
   if (fd_ < 0) {
-    memory_.insert(memory_.end(), x, x + n);
-    return memory_.size() <= memorySamples_ || Spill();
+    // Kept in memory up to the bound, in one allocation of it: a vector left
+    // to grow would double past the bound and hold both buffers at once
+    // while it moves (three times the bound at the peak).
+    if (memory_.size() + n <= memorySamples_) {
+      if (memory_.capacity() < memorySamples_) memory_.reserve(memorySamples_);
+      memory_.insert(memory_.end(), x, x + n);
+      return true;
+    }
+    if (!Spill()) return false;
   }
   if (WriteAll(fd_, x, n * sizeof(float))) return true;
   error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
