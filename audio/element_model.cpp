@@ -227,13 +227,41 @@ void ElementLlrs(const BasebandView& view, const SlotLevels& levels, const Eleme
       std::array<double, 3> v{};
       for (std::size_t i = 0; i < levelsTried; ++i) v[i] = RicianLlr(rhos[k] * scale[i] * ditLength / l, u);
       dit[q] = mixture(v);
+    } else {
+      // At the edge of what was not heard (a dropout), the half that was
+      // heard still says what it says: a dah's tail there is key-down for a
+      // dit as much as for the dah, and a dit's only (elsewhere both count all
+      // of it, so neither is favoured by what is missing).
+      const double half = ditLength / 2;
+      std::array<double, 3> v{};
+      for (int h = 0; h < 2; ++h) {
+        const double from = a + h * half;
+        if (!view.usable(from, from + half)) continue;
+        const double u = std::norm(view.sum(from, from + half)) / (half * levels.noise);
+        for (std::size_t i = 0; i < levelsTried; ++i) v[i] += RicianLlr(rhos[k] * scale[i] * half / l, u);
+      }
+      dit[q] = mixture(v);
     }
-    if (!view.usable(a, a + dahLength)) continue;
     std::array<std::complex<float>, 3> parts;
     std::array<double, 3> partU{};
+    std::array<bool, 3> partHeard{};
     for (std::size_t i = 0; i < 3; ++i) {
-      parts[i] = view.sum(a + static_cast<double>(i) * third, a + static_cast<double>(i + 1) * third);
+      const double from = a + static_cast<double>(i) * third;
+      partHeard[i] = view.usable(from, from + third);
+      if (!partHeard[i]) continue;
+      parts[i] = view.sum(from, from + third);
       partU[i] = std::norm(parts[i]) / (third * levels.noise);
+    }
+    if (!partHeard[0] && !partHeard[1] && !partHeard[2]) continue;
+    if (!partHeard[0] || !partHeard[1] || !partHeard[2]) {
+      std::array<double, 3> v{};
+      for (std::size_t i = 0; i < levelsTried; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+          if (partHeard[j]) v[i] += RicianLlr(rhos[k] * scale[i] * third / l, partU[j]);
+        }
+      }
+      dah[q] = mixture(v);
+      continue;
     }
     double wholeU = -1;
     if (turned) {

@@ -1,5 +1,10 @@
 #include "audio/listen_settings.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace mrv::audio {
 namespace {
 
@@ -10,7 +15,36 @@ ListenSettings& Mutable() {
 
 }  // namespace
 
-const ListenSettings& Tuned() { return Mutable(); }
+namespace {
+
+// MRV_LISTEN_SETTINGS="name=value,name=value" sets them for a run of the
+// program itself (the benchmark's families run the command line); a name
+// that is not a setting is said on standard error and the rest kept.
+bool FromEnvironment() {
+  const char* text = std::getenv("MRV_LISTEN_SETTINGS");
+  if (text == nullptr) return false;
+  const std::string all = text;
+  std::size_t from = 0;
+  while (from < all.size()) {
+    const std::size_t comma = std::min(all.size(), all.find(',', from));
+    const std::string item = all.substr(from, comma - from);
+    const std::size_t eq = item.find('=');
+    char* stop = nullptr;
+    const double value = eq == std::string::npos ? 0 : std::strtod(item.c_str() + eq + 1, &stop);
+    if (eq == std::string::npos || stop == item.c_str() + eq + 1 || !SetListenSetting(item.substr(0, eq), value)) {
+      std::fprintf(stderr, "MRV_LISTEN_SETTINGS: no such setting or value: %s\n", item.c_str());
+    }
+    from = comma + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+const ListenSettings& Tuned() {
+  [[maybe_unused]] static const bool fromEnvironment = FromEnvironment();
+  return Mutable();
+}
 
 bool SetListenSetting(std::string_view name, double value) {
   ListenSettings& s = Mutable();

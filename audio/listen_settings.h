@@ -1,7 +1,8 @@
 // Every tuned number of the listening's back end in one place, each with why
 // it has its value and where that came from. "Tuning set" is the benchmark's
 // tuning loop (bench_listen tune, seeds 1000-1999, cases plain, b2b, keying,
-// lead, noise); the benchmark may set them (SetListenSetting) to choose them
+// lead, noise); the benchmark may set them (SetListenSetting, or
+// MRV_LISTEN_SETTINGS for the command line) to choose them
 // again, the listening itself only reads them.
 #pragma once
 

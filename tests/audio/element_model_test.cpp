@@ -4,6 +4,8 @@
 // noise between elements), in the proportions a weak recording has.
 #include "audio/element_model.h"
 
+#include <cmath>
+#include <complex>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,6 +86,74 @@ TEST(Timing, FromTooFewRunsIsTheBooks) {
   const KeyerTiming t = EstimateKeyerTiming(r.downs, r.ups);
   EXPECT_EQ(t.dahDits, 3);
   EXPECT_EQ(t.weightDits, 0);
+}
+
+}  // namespace
+}  // namespace mrv::audio
+
+// A dah whose start or end falls in a dropout (digital silence, not heard):
+// what was heard of it still counts, a third as it would with all heard.
+// Were the dah to say nothing there while a dit in its heard tail says
+// key-down, the decision would read the tail as dits and the group at the
+// dropout's edge wrongly, and surely.
+namespace mrv::audio {
+namespace {
+
+struct EdgeCase {
+  const char* name;
+  double unheardFrom, unheardTo;  // samples; the dah is key-down over [1000, 1300)
+  double share;                   // of the dah's evidence with all heard
+};
+
+class DropoutEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+// The dit's and the dah's log-likelihood ratios on a grid of 4 units a
+// 100-sample dit, the samples in [from, to) not heard.
+void Llrs(double from, double to, std::vector<double>& dit, std::vector<double>& dah) {
+  constexpr double kDit = 100, kAmplitude = 0.3;  // noise 1 a sample: a dit slot's key-down energy 9 noises
+  const auto keyDown = [](double t) { return t >= 1000 && t < 1300; };
+  const BasebandView view{[&](double a, double b) {
+                            double s = 0;
+                            for (double t = std::ceil(a); t < b; t += 1) s += keyDown(t) ? kAmplitude : 0;
+                            return std::complex<float>(static_cast<float>(s), 0);
+                          },
+                          [&](double a, double b) { return b <= from || a >= to; }};
+  const std::vector<double> rho(40, kDit * kAmplitude * kAmplitude);
+  ElementGrid grid;
+  grid.dit = kDit;
+  grid.units = 4;
+  grid.count = 40 * 4;
+  ElementLlrs(view, {&rho, nullptr, 1.0}, grid, KeyerTiming{}, false, dit, dah);
+}
+
+TEST_P(DropoutEdge, HeardPartOfADahCounts) {
+  const EdgeCase& c = GetParam();
+  std::vector<double> dit, dah, allDit, allDah;
+  Llrs(0, 0, allDit, allDah);
+  Llrs(c.unheardFrom, c.unheardTo, dit, dah);
+  const std::size_t dahAt = 40;  // unit of sample 1000
+  ASSERT_GT(allDah[dahAt], 0);
+  EXPECT_NEAR(dah[dahAt], c.share * allDah[dahAt], 0.01 * allDah[dahAt]);  // the fade mixture bends it a little
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ElementModel, DropoutEdge,
+    ::testing::Values(EdgeCase{"first third unheard", 900, 1100, 2.0 / 3}, EdgeCase{"last third unheard", 1200, 1400, 2.0 / 3},
+                      EdgeCase{"middle unheard", 1150, 1160, 2.0 / 3}, EdgeCase{"all unheard", 900, 1400, 0}),
+    [](const ::testing::TestParamInfo<EdgeCase>& i) {
+      std::string s = i.param.name;
+      for (char& ch : s) ch = ch == ' ' ? '_' : ch;
+      return s;
+    });
+
+// A dit across the dropout's edge: its heard half says key-down.
+TEST(DropoutEdge, HeardHalfOfADitCounts) {
+  std::vector<double> dit, dah;
+  Llrs(900, 1100, dit, dah);
+  EXPECT_GT(dit[42], 0);  // [1050, 1150): its first half unheard
+  EXPECT_NEAR(dit[38], 0, 1e-9);  // [950, 1050): wholly unheard, it says nothing
 }
 
 }  // namespace
