@@ -56,7 +56,8 @@ bool SilenceRuns::Silent(int64_t i) {
   return openStart_ >= 0 && openStart_ <= i && pushed_ - openStart_ >= minRun_ && !QuietBefore(openStart_);
 }
 
-HumCanceller::HumCanceller(double mainsHz, const std::vector<bool>& which, double rate, double reachHz, double averageSec)
+HumCanceller::HumCanceller(double mainsHz, const std::vector<bool>& which, double rate, double reachHz, double averageSec,
+                           const std::vector<double>& carriersHz)
     : mainsHz_(mainsHz),
       which_(which),
       rate_(rate),
@@ -64,6 +65,7 @@ HumCanceller::HumCanceller(double mainsHz, const std::vector<bool>& which, doubl
       alpha_(1 / std::max(1.0, averageSec * rate)),
       block_(std::max(1, static_cast<int>(averageSec * rate / 4))) {
   if (mainsHz_ > 0) harmonics_.resize(static_cast<std::size_t>(std::ceil(rate * 100 / mainsHz_)));
+  for (double hz : carriersHz) carriers_.emplace_back(hz, Harmonic{});
 }
 
 // A harmonic is taken out when it or one within nearOrders of it stood as a
@@ -76,36 +78,47 @@ bool HumCanceller::Followed(long k) const {
   return false;
 }
 
+void HumCanceller::Follow(Harmonic& h, double lineHz, Complex& y, double mixHz) const {
+  if (!h.near) {  // come near: followed afresh
+    h = Harmonic{};
+    h.near = true;
+  }
+  const double turn = h.phase - std::floor(h.phase);
+  const Complex u(static_cast<float>(std::cos(2 * M_PI * turn)), static_cast<float>(std::sin(2 * M_PI * turn)));
+  const Complex e = y * std::conj(u);
+  h.amplitude += static_cast<float>(alpha_) * (e - h.amplitude);
+  y -= h.amplitude * u;
+  h.blockSum += e;
+  if (++h.blockCount == block_) {
+    // The line turns on between block means as far as its frequency is
+    // off: half of that is taken each block, within half a Hz.
+    if (std::norm(h.lastBlock) > 0 && std::norm(h.blockSum) > 0) {
+      const double turned = std::arg(h.blockSum * std::conj(h.lastBlock)) / (2 * M_PI);
+      h.offsetHz = std::clamp(h.offsetHz + 0.5 * turned * rate_ / block_, -0.5, 0.5);
+    }
+    h.lastBlock = h.blockSum;
+    h.blockSum = Complex(0, 0);
+    h.blockCount = 0;
+  }
+  h.phase += (lineHz + h.offsetHz - mixHz) / rate_;
+}
+
 Complex HumCanceller::Cancel(Complex y, double mixHz) {
+  for (auto& [hz, line] : carriers_) {
+    // Out of reach it starts afresh when it comes near again.
+    if (std::abs(hz - mixHz) > reachHz_) {
+      line.near = false;
+      continue;
+    }
+    Follow(line, hz, y, mixHz);
+  }
   if (mainsHz_ <= 0) return y;
   const long lo = std::max(1L, static_cast<long>(std::ceil((mixHz - reachHz_) / mainsHz_)));
   const long hi = static_cast<long>(std::floor((mixHz + reachHz_) / mainsHz_));
   for (long k = lo; k <= hi; ++k) {
     if (!Followed(k)) continue;
     if (static_cast<std::size_t>(k) >= harmonics_.size()) harmonics_.resize(static_cast<std::size_t>(k) + 1);
-    Harmonic& h = harmonics_[static_cast<std::size_t>(k)];
-    if (!h.near) {  // come near: followed afresh
-      h = Harmonic{};
-      h.near = true;
-    }
-    const double turn = h.phase - std::floor(h.phase);
-    const Complex u(static_cast<float>(std::cos(2 * M_PI * turn)), static_cast<float>(std::sin(2 * M_PI * turn)));
-    const Complex e = y * std::conj(u);
-    h.amplitude += static_cast<float>(alpha_) * (e - h.amplitude);
-    y -= h.amplitude * u;
-    h.blockSum += e;
-    if (++h.blockCount == block_) {
-      // The line turns on between block means as far as its frequency is
-      // off: half of that is taken each block, within half a Hz.
-      if (std::norm(h.lastBlock) > 0 && std::norm(h.blockSum) > 0) {
-        const double turned = std::arg(h.blockSum * std::conj(h.lastBlock)) / (2 * M_PI);
-        h.offsetHz = std::clamp(h.offsetHz + 0.5 * turned * rate_ / block_, -0.5, 0.5);
-      }
-      h.lastBlock = h.blockSum;
-      h.blockSum = Complex(0, 0);
-      h.blockCount = 0;
-    }
-    h.phase += (static_cast<double>(k) * mainsHz_ + h.offsetHz - mixHz) / rate_;
+    Follow(harmonics_[static_cast<std::size_t>(k)], static_cast<double>(k) * mainsHz_, y, mixHz);
   }
   // Those gone out of reach start afresh when they come near again.
   for (long k : {lo - 1, hi + 1}) {
@@ -124,7 +137,7 @@ int WideFactor(double intermediate, const FrontEndSettings& s) {
 }  // namespace
 
 ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s, int64_t start, double mainsHz,
-                           const std::vector<bool>& harmonics)
+                           const std::vector<bool>& harmonics, const std::vector<double>& carriersHz)
     : settings_(s),
       intermediate_(intermediateRate),
       wideFactor_(WideFactor(intermediateRate, s)),
@@ -138,7 +151,7 @@ ToneBaseband::ToneBaseband(double intermediateRate, const FrontEndSettings& s, i
       silence_(static_cast<std::size_t>(std::max(1.0, s.silenceRunSec * intermediateRate)), s.silenceLevel,
                s.quietSec * intermediateRate, static_cast<std::size_t>(s.quietRun), s.quietShare,
                static_cast<std::size_t>(s.longestKeyUpSec * intermediateRate)),
-      hum_(mainsHz, harmonics, intermediateRate / wideFactor_, s.basebandStopHz + 5, s.humNotchSec),
+      hum_(mainsHz, harmonics, intermediateRate / wideFactor_, s.basebandStopHz + 5, s.humNotchSec, carriersHz),
       start_(start) {
   const double wideRate = intermediateRate / wideFactor_;
   rate_ = wideRate / narrowFactor_;

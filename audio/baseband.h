@@ -58,8 +58,11 @@ class HumCanceller {
   // Only the harmonics marked in `which` (by order) are taken out: those that
   // stood as steady lines. Where clipping lets the tone's keying move a
   // harmonic, it is no steady line, and following it would only add noise.
-  HumCanceller(double mainsHz, const std::vector<bool>& which, double rate, double reachHz, double averageSec);
-  bool Active() const { return mainsHz_ > 0; }
+  // carriersHz: steady lines apart from the hum (a carrier), taken out the
+  // same way wherever the track comes near them.
+  HumCanceller(double mainsHz, const std::vector<bool>& which, double rate, double reachHz, double averageSec,
+               const std::vector<double>& carriersHz = {});
+  bool Active() const { return mainsHz_ > 0 || !carriers_.empty(); }
   // One baseband sample mixed down from mixHz.
   Complex Cancel(Complex y, double mixHz);
 
@@ -75,6 +78,8 @@ class HumCanceller {
     int blockCount = 0;
     bool near = false;
   };
+  // Follows one line at lineHz (before its own offset) and takes it out of y.
+  void Follow(Harmonic& h, double lineHz, Complex& y, double mixHz) const;
   double mainsHz_;
   std::vector<bool> which_;
   double rate_, reachHz_, alpha_;
@@ -82,14 +87,15 @@ class HumCanceller {
   long nearOrders_ = 2;
   bool Followed(long k) const;
   std::vector<Harmonic> harmonics_;  // harmonics_[k] for the k-th harmonic
+  std::vector<std::pair<double, Harmonic>> carriers_;  // each line's frequency and its state
 };
 
 class ToneBaseband {
  public:
   // From intermediate sample `start` on (the first one Process is given).
-  // mainsHz: the hum to take out (0: none).
+  // mainsHz: the hum to take out (0: none); carriersHz: other steady lines to take out.
   ToneBaseband(double intermediateRate, const FrontEndSettings& settings, int64_t start = 0, double mainsHz = 0,
-               const std::vector<bool>& harmonics = {});
+               const std::vector<bool>& harmonics = {}, const std::vector<double>& carriersHz = {});
   double Rate() const { return rate_; }
   // Mixes the next n intermediate samples down along the track; appends the
   // baseband samples they complete and one heard flag each.

@@ -277,23 +277,38 @@ void ToneSurvey::Finish() {
   FindMains();
 }
 
-// The steady lines found in enough stretches, each at its mean frequency;
-// then the fundamental whose harmonics most of them are, refined by least
-// squares over them (a harmonic of order 40 gives it to a fortieth).
-void ToneSurvey::FindMains() {
+// The lines seen in enough stretches among those counted, each at its mean
+// frequency; neighbouring whole Hz are one line (its frequency scatters across them).
+std::vector<double> ToneSurvey::SteadyLines(const std::vector<std::pair<double, int>>& counted) const {
   const double need = settings_.lineShare * static_cast<double>(blocks_.size());
-  // Neighbouring whole Hz are one line (its frequency scatters across them).
   std::vector<double> lines;
-  for (std::size_t k = 0; k < lines_.size();) {
-    if (lines_[k].second == 0) {
+  for (std::size_t k = 0; k < counted.size();) {
+    if (counted[k].second == 0) {
       ++k;
       continue;
     }
     double sum = 0;
     int count = 0;
-    for (; k < lines_.size() && lines_[k].second > 0; ++k) sum += lines_[k].first, count += lines_[k].second;
+    for (; k < counted.size() && counted[k].second > 0; ++k) sum += counted[k].first, count += counted[k].second;
     if (count >= need && count >= 2) lines.push_back(sum / count);
   }
+  return lines;
+}
+
+void ToneSurvey::FindMains() {
+  FindMainsIn(SteadyLines(lines_));
+  // Weaker hum measures less steady: its lines are found with the carriers'.
+  if (mainsHz_ <= 0) FindMainsIn(SteadyLines(carrierLines_));
+  // The carriers: the other lines, those not on a harmonic of the hum.
+  for (double hz : SteadyLines(carrierLines_)) {
+    const double k = mainsHz_ > 0 ? std::round(hz / mainsHz_) : 0;
+    if (k < 1 || std::abs(hz - k * mainsHz_) > settings_.humPeakHz) carriersHz_.push_back(hz);
+  }
+}
+
+// The fundamental whose harmonics most of the steady lines are, refined by
+// least squares over them (a harmonic of order 40 gives it to a fortieth).
+void ToneSurvey::FindMainsIn(const std::vector<double>& lines) {
   if (static_cast<int>(lines.size()) < settings_.mainsMinLines) return;
   const auto harmonics = [&](double f0, double& refined, double tolerance) {
     int fit = 0;
@@ -387,11 +402,23 @@ void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart, cons
     // A strong steady line: hum's harmonics are told by their common fundamental.
     if (power[k] < lineFloor) continue;
     const double hz = interpolated(k);
-    if (keying_.At(hz) >= settings_.steadyKeying) continue;
+    const double keyed = keying_.At(hz);
+    if (keyed >= settings_.carrierKeying) continue;
     const std::size_t whole = static_cast<std::size_t>(hz);
-    if (lines_.size() <= whole + 1) lines_.resize(whole + 2, {0.0, 0});
-    lines_[whole].first += hz;
-    lines_[whole].second += 1;
+    const auto count = [&](std::vector<std::pair<double, int>>& lines) {
+      if (lines.size() <= whole + 1) lines.resize(whole + 2, {0.0, 0});
+      lines[whole].first += hz;
+      lines[whole].second += 1;
+    };
+    if (keyed < settings_.steadyKeying) count(lines_);
+    // A carrier stands over its neighbours: a weaker line beside a strong one
+    // looks steady to the keying measure only because the strong one's power
+    // fills its key-up (a keyed tone beside a carrier), and must stay.
+    const std::size_t reach = static_cast<std::size_t>(settings_.sidebandHz / binHz);
+    const std::size_t from = k > lowBin_ + reach ? k - reach : lowBin_, to = std::min(highBin_, k + reach);
+    if (std::all_of(power.begin() + static_cast<std::ptrdiff_t>(from), power.begin() + static_cast<std::ptrdiff_t>(to + 1),
+                    [&](float p) { return p <= power[k]; }))
+      count(carrierLines_);
   }
   // The strongest maxima first; one that lies within sidebandHz of a
   // stronger keyed one is that signal's keying sideband (or noise on its

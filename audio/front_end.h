@@ -138,10 +138,14 @@ class ToneSurvey {
   double MainsHz() const { return mainsHz_; }
   // Which of its harmonics were seen as steady lines (by order, true when seen).
   const std::vector<bool>& MainsHarmonics() const { return mainsHarmonics_; }
+  // After Finish: the other steady lines (carriers), each at its mean frequency.
+  const std::vector<double>& CarriersHz() const { return carriersHz_; }
 
  private:
   void Analyse(std::size_t at, bool pair);
   void FindMains();
+  void FindMainsIn(const std::vector<double>& lines);
+  std::vector<double> SteadyLines(const std::vector<std::pair<double, int>>& counted) const;
   void Peaks(const std::vector<float>& power, long long hopStart, const float* hop);
   FrontEndSettings settings_;
   KeyingMeter keying_;
@@ -154,8 +158,11 @@ class ToneSurvey {
   std::vector<ToneBlock> blocks_;
   // Steady lines seen, by the whole Hz: the sum of their frequencies and their count.
   std::vector<std::pair<double, int>> lines_;
+  // The same of the lines steady enough for a carrier (a weaker carrier's keying measure is higher).
+  std::vector<std::pair<double, int>> carrierLines_;
   double mainsHz_ = 0;
   std::vector<bool> mainsHarmonics_;
+  std::vector<double> carriersHz_;
 };
 
 }  // namespace mrv::audio

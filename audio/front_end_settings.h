@@ -21,6 +21,7 @@ struct FrontEndSettings {
   double keyingHopSec = 0.08;     // one such spectrum every 80 ms: half of the time seen is enough to tell keying, at half the cost
   double steadyKeying = 0.25;     // a carrier or hum line 10 dB over the noise measures about 0.1
   double fullKeying = 0.75;       // noise measures 1 (a weak keyed tone barely more), so it keeps its weight
+  double carrierKeying = 0.5;     // a line this steady in lineShare of the stretches is a carrier, taken out of the baseband
   // Mains hum: steady lines this far over the median (a harmonic of hum)
   // seen in this share of the stretches; at least mainsMinLines of them on
   // the harmonics (within mainsToleranceHz) of one fundamental in the mains

@@ -105,7 +105,11 @@ TrackPlan FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
       PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate, survey.MainsHz());
   plan.mainsHz = survey.MainsHz();
   plan.mainsHarmonics = survey.MainsHarmonics();
-  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) std::fprintf(stderr, "mains %.3f Hz\n", plan.mainsHz);
+  plan.carriersHz = survey.CarriersHz();
+  if (std::getenv("MRV_LISTEN_DEBUG") != nullptr) {
+    std::fprintf(stderr, "mains %.3f Hz\n", plan.mainsHz);
+    for (double hz : plan.carriersHz) std::fprintf(stderr, "carrier %.2f Hz\n", hz);
+  }
   return plan;
 }
 
@@ -156,7 +160,7 @@ struct Listener {
         index(span.track),
         from(static_cast<int64_t>(span.fromSec * rate)),
         to(static_cast<int64_t>(span.toSec * rate)),
-        baseband(rate, FrontEndSettings{}, from, plan.mainsHz, plan.mainsHarmonics),
+        baseband(rate, FrontEndSettings{}, from, plan.mainsHz, plan.mainsHarmonics, plan.carriersHz),
         search(baseband.Rate()) {}
   const ToneTrack& track;
   std::size_t index;

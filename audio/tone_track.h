@@ -70,6 +70,7 @@ struct TrackPlan {
   std::vector<ListenSpan> spans;
   double mainsHz = 0;  // the hum's fundamental, 0 when there is none
   std::vector<bool> mainsHarmonics;  // those of its harmonics seen as steady lines
+  std::vector<double> carriersHz;    // steady lines apart from the hum (carriers)
 };
 // mainsHz: the hum's fundamental (0 when there is none); peaks on its
 // harmonics are not the tone's.

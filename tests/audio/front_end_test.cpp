@@ -293,6 +293,44 @@ INSTANTIATE_TEST_SUITE_P(Tracks, TwoSignals, testing::ValuesIn(kTwoSignalCases),
                          [](const testing::TestParamInfo<TwoSignalCase>& info) { return std::string(info.param.name); });
 
 
+// A steady carrier 40 Hz from a keyed tone and twice its amplitude lies in
+// the baseband's pass, where it would fill every key-up. The survey finds it
+// as a carrier (and the keyed tone not), and the baseband mixed down along
+// the tone takes it out: its key-up falls back to the noise.
+TEST(ToneBaseband, TakesOutACarrierTheSurveyFound) {
+  const double rate = 4000, toneHz = 800, carrierHz = 840;
+  std::vector<float> x(static_cast<std::size_t>(12 * rate));
+  uint32_t state = 777;
+  const auto uniform = [&] { return (state = state * 1664525u + 1013904223u) / 4294967296.0 - 0.5; };
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const bool down = std::fmod(t, 0.4) < 0.2;
+    x[i] = static_cast<float>((down ? 0.3 * std::sin(2 * M_PI * toneHz * t) : 0) +
+                              0.6 * std::sin(2 * M_PI * carrierHz * t + 1) + 0.02 * uniform());
+  }
+  ToneSurvey survey(rate, 200, 1800);
+  survey.Process(x.data(), x.size());
+  survey.Finish();
+  ASSERT_EQ(survey.CarriersHz().size(), 1u);
+  EXPECT_NEAR(survey.CarriersHz()[0], carrierHz, 1);
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 12; ++i) blocks.push_back(Stretch(i + 0.5, {{toneHz, 20}}));
+  const ToneTrack track(blocks, FrontEndSettings{});
+  // The keyed tone's key-up over its key-down, as the quartiles of the magnitude after the first seconds.
+  const auto keyUpShare = [&](const std::vector<double>& carriers) {
+    ToneBaseband baseband(rate, FrontEndSettings{}, 0, 0, {}, carriers);
+    std::vector<Complex> z;
+    std::vector<uint8_t> heard;
+    for (std::size_t at = 0; at < x.size(); at += 1000) baseband.Process(x.data() + at, 1000, track, z, heard);
+    std::vector<float> magnitude;
+    for (std::size_t j = static_cast<std::size_t>(3 * baseband.Rate()); j < z.size(); ++j) magnitude.push_back(std::abs(z[j]));
+    std::sort(magnitude.begin(), magnitude.end());
+    return magnitude[magnitude.size() / 4] / magnitude[3 * magnitude.size() / 4];
+  };
+  EXPECT_GT(keyUpShare({}), 0.4);
+  EXPECT_LT(keyUpShare(survey.CarriersHz()), 0.1);
+}
+
 // Doppler swings of 20 and 30 Hz/s for a few seconds, heard by clear peaks
 // in two stretches of three: the track stays on them within a few Hz, where
 // a line over the seconds around would cut a swing by 10 Hz or more.
