@@ -613,18 +613,12 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   KeyingShape fine = shape_;
   fine.charSlack = Tuned().charSlack;
   fine.wordSlack = Tuned().wordSlack;
-  // The word gap after "HI HI" wanders like the others, and the grid's start
-  // is placed by "HI HI" alone: the first group may begin up to a dit later
-  // (tuning seeds 1000-1029, keying at -6 dB: held to the start 13.7 %
-  // wrong groups, half a dit 10.7 %, a dit 8.8 %, 1.5 and 2 dits 9.0 %).
-  fine.firstSlack = fine.units;
   const int coarseFactor = 2;
   KeyingShape shape = fine;
   shape.units = fine.units / coarseFactor;
   shape.dah = fine.dah / coarseFactor;
   shape.charSlack = 0;
   shape.wordSlack = 1;
-  shape.firstSlack = fine.firstSlack / coarseFactor;
   const auto toFine = [&](FrameDecision& dd) {
     for (auto& r : dd.likely) r = {r.first * coarseFactor, r.second * coarseFactor};
     for (int& st : dd.starts) st *= coarseFactor;

@@ -224,13 +224,7 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   const double kindsLog = std::log(static_cast<double>(sh.kinds));
   const BestWays ways = BestWaysOn(byKind, rest, sh, window, width, span, charGap, wordGap, cs, ws);
   const auto& most = ways.group;
-  // The first group follows "HI HI" by a word gap, which wanders like any
-  // other: it may begin up to `firstSlack` units after the grid's start.
-  const int firstLast = std::clamp(shape.firstSlack, 0, width - 1);
-  const double firstPrior = -std::log(firstLast + 1.0);
-  double mostFirst = kNegInf;
-  for (int j = 0; j <= firstLast; ++j) mostFirst = std::max(mostFirst, most[0][static_cast<std::size_t>(j)]);
-  const double mostFloor = mostFirst + firstPrior + kGroups * (csPrior + wsPrior) - kDropped;
+  const double mostFloor = most[0][0] + kGroups * (csPrior + wsPrior) - kDropped;
   // What a sum over `count` terms whose largest is `m` reaches at most, with
   // the best way on from there (`on`) and `steps` characters after that.
   const auto hopeless = [&](double m, int count, double on, int steps) {
@@ -238,10 +232,8 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   };
   std::vector<std::vector<double>> alpha(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
   std::vector<std::vector<int>> alive(kGroups + 1);
-  for (int j = 0; j <= firstLast; ++j) {
-    alpha[0][static_cast<std::size_t>(j)] = firstPrior;
-    alive[0].push_back(j);
-  }
+  alpha[0][0] = 0;
+  alive[0] = {0};
   std::vector<double> second(static_cast<std::size_t>(span), kNegInf);  // at the start of the second character
   std::vector<double> tail;
   const auto midRange = [&](int g, int& lo, int& hi) {

@@ -24,7 +24,6 @@ struct KeyingShape {
   double dahDits = 3;  // and in dits: elements after dahs start where these sum to, rounded to a unit
   int charSlack = 1;  // a gap between characters may be this many units off
   int wordSlack = 1;  // and one between groups
-  int firstSlack = 0;  // the first group may begin this many units after the grid's start
 };
 
 struct GroupDecision {

@@ -23,9 +23,8 @@ struct Evidence {
 
 // Key-down units of the 23 groups from unit 0, each unit's log-likelihood
 // ratio +level (key-down) or -level (key-up) with unit Gaussian noise, and a
-// dit's and a dah's ratio summed over their units. level[g] is group g's;
-// `late` key-up units before the first group.
-Evidence Render(const std::vector<int>& values, const std::vector<double>& level, const KeyingShape& k, unsigned seed, int late = 0) {
+// dit's and a dah's ratio summed over their units. level[g] is group g's.
+Evidence Render(const std::vector<int>& values, const std::vector<double>& level, const KeyingShape& k, unsigned seed) {
   std::vector<char> on;
   std::vector<double> unitLevel;
   Evidence e;
@@ -33,7 +32,6 @@ Evidence Render(const std::vector<int>& values, const std::vector<double>& level
     on.insert(on.end(), static_cast<std::size_t>(units), down ? 1 : 0);
     unitLevel.insert(unitLevel.end(), static_cast<std::size_t>(units), a);
   };
-  key(late, false, level.front());
   for (std::size_t g = 0; g < values.size(); ++g) {
     e.starts.push_back(static_cast<int>(on.size()));
     for (int half = 0; half < 2; ++half) {
@@ -83,25 +81,6 @@ TEST(GroupDecision, AClearFrameIsReadWholeAndSure) {
       EXPECT_EQ(d.groups[g].value, values[g]) << "seed " << seed << " group " << g;
       EXPECT_GT(d.groups[g].posterior, 0.99) << "seed " << seed << " group " << g;
       EXPECT_NEAR(d.starts[g], e.starts[g], kShape.wordSlack * static_cast<int>(g + 1)) << "seed " << seed << " group " << g;
-    }
-  }
-}
-
-// The word gap after "HI HI" wanders like the others: a first group that
-// begins most of a dit after the grid's start is read as it is, not as a
-// shorter character before it and every group after shifted.
-TEST(GroupDecision, AFirstGroupThatBeginsLateIsReadInPlace) {
-  KeyingShape shape = kShape;
-  shape.firstSlack = shape.units;
-  for (unsigned seed : {7u, 8u, 9u}) {
-    const std::vector<int> values = Values(seed);
-    const Evidence e = Render(values, std::vector<double>(23, 3.0), shape, seed, 3);
-    const FrameDecision d = DecideGroups(e.dit, e.dah, shape, kPrune);
-    ASSERT_EQ(d.groups.size(), 23u);
-    EXPECT_EQ(d.starts[0], 3) << "seed " << seed;
-    for (std::size_t g = 0; g < 23; ++g) {
-      EXPECT_EQ(d.groups[g].value, values[g]) << "seed " << seed << " group " << g;
-      EXPECT_GT(d.groups[g].posterior, 0.99) << "seed " << seed << " group " << g;
     }
   }
 }
