@@ -15,6 +15,7 @@
 #include "decode/graph_items.h"
 #include "tests/support/sample_lines.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_pass.h"
 
 namespace mrv::archive {
 namespace {
@@ -27,13 +28,7 @@ const std::string kOddLines = test::kSampleLine1 + "\r\n" +
                               "HI HI AE C7 88 55 00 ?? 28 A1 09 01 6F 4B 72 3? 96 93 B0 80 95 8D 91 96 8F\r\n" +
                               "HI HI AE C7 88 55 00 15 28 A1 09 01 3E 51 7A 61 96 93\r\n";
 
-Pass PassOf(const std::string& text, std::int64_t time) {
-  Pass pass;
-  pass.frames = FramesOfText(text);
-  pass.time = PassTime{time, "set by the test"};
-  pass.sourceName = "test.txt";
-  return pass;
-}
+Pass PassOf(const std::string& text, std::int64_t time) { return test::TypedPass(text, time); }
 
 // Runs SQL on the file with a connection of the test's own.
 void RawSql(const std::string& path, const std::string& sql) {

@@ -17,19 +17,14 @@
 #include "decode/graph_items.h"
 #include "tests/support/sample_lines.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_pass.h"
 
 namespace mrv::archive {
 namespace {
 
 using test::TempDir;
 
-Pass PassOf(const std::string& text, std::int64_t time) {
-  Pass pass;
-  pass.frames = FramesOfText(text);
-  pass.time = PassTime{time, "set by the test"};
-  pass.sourceName = "t.txt";
-  return pass;
-}
+Pass PassOf(const std::string& text, std::int64_t time) { return test::TypedPass(text, time); }
 
 TEST(ArchiveTrend, EveryItemReadsAsTheReportShowsIt) {
   TempDir dir;
