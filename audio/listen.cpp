@@ -102,7 +102,7 @@ TrackPlan FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
   }
   survey.Finish();
   TrackPlan plan =
-      PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate, survey.MainsHz());
+      PlanTracks(survey.TakeBlocks(), settings, static_cast<double>(store.Size()) / chain.intermediate, survey.MainsHz());
   plan.mainsHz = survey.MainsHz();
   plan.mainsHarmonics = survey.MainsHarmonics();
   plan.carriersHz = survey.CarriersHz();
