@@ -37,7 +37,7 @@ struct Path {
 // frequency at which the tone appears). A tone earns block after block on a
 // path it can follow; noise maxima do not line up.
 Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double lowHz, std::size_t bins,
-              const std::vector<std::vector<bool>>* taken, std::size_t stepBytes) {
+              const TakenPeaks* taken, std::size_t stepBytes) {
   const std::size_t n = blocks.size();
   std::vector<double> score(bins, 0), next(bins), gain(bins), cost;
   std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
@@ -48,7 +48,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
   const auto step = [&](std::size_t i, std::vector<double>& at, int8_t* back) {
     std::fill(gain.begin(), gain.end(), 0.0);
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
-      if (taken != nullptr && (*taken)[i][k]) continue;
+      if (taken != nullptr && taken->At(i, k)) continue;
       double& g = gain[bin(blocks[i].peaks[k].hz)];
       g = std::max(g, Gain(blocks[i].peaks[k], s));
     }
@@ -123,7 +123,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
 }  // namespace
 
 ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s,
-                     const std::vector<std::vector<bool>>* taken, std::size_t stepBytes) {
+                     const TakenPeaks* taken, std::size_t stepBytes) {
   const std::size_t n = blocks.size();
   if (n == 0) return;
   double lowHz = std::numeric_limits<double>::infinity(), highHz = -lowHz;
@@ -153,7 +153,7 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     const TonePeak* on = nullptr;
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
       const TonePeak& p = blocks[i].peaks[k];
-      if (taken != nullptr && (*taken)[i][k]) continue;
+      if (taken != nullptr && taken->At(i, k)) continue;
       if (std::abs(p.hz - path.hz[i]) <= s.gridHz / 2 + 1e-6 && Gain(p, s) > 0 && (on == nullptr || p.level > on->level)) on = &p;
     }
     if (on == nullptr) continue;
@@ -248,10 +248,19 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   }
 }
 
-void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const {
+TakenPeaks::TakenPeaks(const std::vector<ToneBlock>& blocks) : first_(blocks.size()) {
+  std::size_t peaks = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    first_[i] = peaks;
+    peaks += blocks[i].peaks.size();
+  }
+  flags_.assign(peaks, 0);
+}
+
+void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, TakenPeaks& taken) const {
   for (std::size_t i = 0; i < blocks.size() && i < hz_.size(); ++i) {
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
-      if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken[i][k] = true;
+      if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken.Take(i, k);
     }
   }
 }
@@ -376,8 +385,7 @@ TrackPlan PlanTracks(std::vector<ToneBlock> blocks, const FrontEndSettings& s, d
   TrackPlan plan;
   plan.tracks.emplace_back(blocks, s);
   plan.spans = PassSpans(plan.tracks.front(), s, endSec);
-  std::vector<std::vector<bool>> taken(blocks.size());
-  for (std::size_t i = 0; i < blocks.size(); ++i) taken[i].assign(blocks[i].peaks.size(), false);
+  TakenPeaks taken(blocks);
   for (int extra = 0; extra < s.extraTracks; ++extra) {
     plan.tracks.back().Claim(blocks, s.claimHz, taken);
     // Too few strong keyed peaks are left for a track of its own to hear: none is searched.
@@ -385,7 +393,7 @@ TrackPlan PlanTracks(std::vector<ToneBlock> blocks, const FrontEndSettings& s, d
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
         const TonePeak& p = blocks[i].peaks[k];
-        if (!taken[i][k] && p.level >= s.strongLevelDb && p.keyed >= s.strongKeying) ++left;
+        if (!taken.At(i, k) && p.level >= s.strongLevelDb && p.keyed >= s.strongKeying) ++left;
       }
     }
     if (left < s.minStrongStretches) break;
