@@ -188,6 +188,13 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   // the second.
   time_.resize(n);
   hz_.resize(n);
+  // The stretches that weigh anything, in order: a fit runs over these alone,
+  // in the same order, so that through hours without the tone (where the
+  // fit widens to the whole recording) its time does not grow with the
+  // square of the length.
+  std::vector<std::size_t> weighted;
+  for (std::size_t i = 0; i < n; ++i)
+    if (weight[i] > 0) weighted.push_back(i);
   std::vector<double> fitted = hz;
   for (int round = 0; round < 2; ++round) {
     const std::vector<double> previous = fitted;
@@ -201,7 +208,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
       const auto fit = [&](std::size_t half, double& total) {
         const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
         double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
-        for (std::size_t k = lo; k <= hi; ++k) {
+        for (auto at = std::lower_bound(weighted.begin(), weighted.end(), lo); at != weighted.end() && *at <= hi; ++at) {
+          const std::size_t k = *at;
           const double w = use(k);
           if (w <= 0) continue;
           const double t = blocks[k].timeSec - blocks[i].timeSec;
