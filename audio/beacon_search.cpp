@@ -102,15 +102,14 @@ void BeaconSearch::Push(const Complex* z, const uint8_t* heard, std::size_t n) {
 void BeaconSearch::Append(const Complex* z, std::size_t n) {
   if (n == 0) return;
   speed_.Push(z, n);
-  buffer_.insert(buffer_.end(), z, z + n);
   if (cumulative_.empty()) {
     cumulative_.push_back(0);
     unheard_.push_back(0);
   }
   const std::size_t marks = std::min(n, pendingHeard_.size());
-  for (std::size_t i = cumulative_.size() - 1, j = 0; i < buffer_.size(); ++i, ++j) {
-    cumulative_.push_back(cumulative_[i] + std::complex<double>(buffer_[i]));
-    unheard_.push_back(unheard_[i] + (j < marks && pendingHeard_[j] == 0 ? 1 : 0));
+  for (std::size_t j = 0; j < n; ++j) {
+    cumulative_.push_back(cumulative_.back() + std::complex<double>(z[j]));
+    unheard_.push_back(unheard_.back() + (j < marks && pendingHeard_[j] == 0 ? 1 : 0));
   }
   pendingHeard_.erase(pendingHeard_.begin(), pendingHeard_.begin() + static_cast<std::ptrdiff_t>(marks));
   if (speed_.Periodograms() != spectraSeen_) {
@@ -163,9 +162,9 @@ bool BeaconSearch::FollowSpeed(bool final) {
 void BeaconSearch::DropBefore(double keep) {
   const int64_t k = static_cast<int64_t>(keep);
   if (k <= base_) return;
-  const std::size_t drop = static_cast<std::size_t>(std::min<int64_t>(k - base_, static_cast<int64_t>(buffer_.size())));
-  if (drop < buffer_.size() / 2 && drop < (std::size_t{1} << 16)) return;
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
+  const std::size_t kept = Kept();
+  const std::size_t drop = static_cast<std::size_t>(std::min<int64_t>(k - base_, static_cast<int64_t>(kept)));
+  if (drop < kept / 2 && drop < (std::size_t{1} << 16)) return;
   cumulative_.erase(cumulative_.begin(), cumulative_.begin() + static_cast<std::ptrdiff_t>(drop));
   unheard_.erase(unheard_.begin(), unheard_.begin() + static_cast<std::ptrdiff_t>(drop));
   base_ += static_cast<int64_t>(drop);

@@ -67,15 +67,18 @@ class BeaconSearch {
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t
   Complex SlotSum(double from, double to) const;
   bool Heard(double from, double to) const;  // every sample in [from, to) was heard
-  int64_t End() const { return base_ + static_cast<int64_t>(buffer_.size()); }
+  // Samples of baseband kept, from base_ on.
+  std::size_t Kept() const { return cumulative_.empty() ? 0 : cumulative_.size() - 1; }
+  int64_t End() const { return base_ + static_cast<int64_t>(Kept()); }
 
   double rate_;
   ResidualTone residual_;
   std::vector<Complex> corrected_;
-  // Baseband kept for the frames still to be decided.
-  std::vector<Complex> buffer_;
-  std::vector<std::complex<double>> cumulative_;  // cumulative_[i] = sum of buffer_[0..i)
-  std::vector<int32_t> unheard_;                   // unheard_[i] = samples of buffer_[0..i) not heard
+  // The baseband kept for the frames still to be decided, as its running
+  // sum alone (every slot sum is a difference of two): cumulative_[i] is the
+  // sum of the samples before absolute sample base_ + i.
+  std::vector<std::complex<double>> cumulative_;
+  std::vector<int32_t> unheard_;  // unheard_[i]: samples before base_ + i not heard, counted the same way
   std::vector<uint8_t> pendingHeard_;              // marks of the samples the residual tone still holds
   int64_t base_ = 0;  // absolute index of buffer_[0]
   double scanPos_ = 0;

@@ -439,6 +439,9 @@ void ToneSurvey::Peaks(const std::vector<float>& power, long long hopStart, cons
     if (sideband) continue;
     block.peaks.push_back({static_cast<float>(hz), static_cast<float>(10 * std::log10(power[k] / median)), keying_.At(hz)});
   }
+  // Kept for the whole recording, one block a second: without the room the
+  // vector grew into (16 peaks for 12), twelve hours of them are 2 MB less.
+  block.peaks.shrink_to_fit();
   blocks_.push_back(std::move(block));
 }
 

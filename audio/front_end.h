@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/fft.h"
@@ -133,6 +134,8 @@ class ToneSurvey {
   // The signal has ended: a stretch still waiting for its partner is analysed.
   void Finish();
   const std::vector<ToneBlock>& Blocks() const { return blocks_; }
+  // The blocks handed over (Blocks() is empty after it).
+  std::vector<ToneBlock> TakeBlocks() { return std::move(blocks_); }
   // After Finish: the fundamental of the mains hum whose harmonics stand as
   // steady lines in the spectra, 0 when there is none.
   double MainsHz() const { return mainsHz_; }

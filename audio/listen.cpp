@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "audio/baseband.h"
@@ -102,7 +103,7 @@ TrackPlan FirstPass(SoundSource& source, const Chain& chain, Progress& progress,
   }
   survey.Finish();
   TrackPlan plan =
-      PlanTracks(survey.Blocks(), settings, static_cast<double>(store.Size()) / chain.intermediate, survey.MainsHz());
+      PlanTracks(survey.TakeBlocks(), settings, static_cast<double>(store.Size()) / chain.intermediate, survey.MainsHz());
   plan.mainsHz = survey.MainsHz();
   plan.mainsHarmonics = survey.MainsHarmonics();
   plan.carriersHz = survey.CarriersHz();
@@ -159,41 +160,74 @@ struct Listener {
       : track(plan.tracks[span.track]),
         index(span.track),
         from(static_cast<int64_t>(span.fromSec * rate)),
-        to(static_cast<int64_t>(span.toSec * rate)),
         baseband(rate, FrontEndSettings{}, from, plan.mainsHz, plan.mainsHarmonics, plan.carriersHz),
         search(baseband.Rate()) {}
   const ToneTrack& track;
   std::size_t index;
-  int64_t from, to;  // intermediate samples; to is past the end for the whole recording
+  int64_t from;  // the span's first intermediate sample
   ToneBaseband baseband;
   BeaconSearch search;
 };
 
+// What one listener heard, kept once it is done.
+struct SpanHeard {
+  std::vector<HeardFrame> frames;  // from the recording's start
+  std::size_t track = 0;
+  double wpm = 0;
+};
+
 // The second pass mixes each span of each track down and searches it for
-// frames, then keeps the better of frames heard on two tracks at once.
+// frames, then keeps the better of frames heard on two tracks at once. A
+// span's listener is made at its first sample and finished at its last: one
+// holds some 10 MB at most (ten minutes of baseband, its spectra), and a long
+// recording may have many spans (passes, another signal now and then), which
+// would otherwise all be held from the start to the end.
 std::vector<TrackFrame> SecondPass(Intermediate& input, const Chain& chain, const TrackPlan& plan, Progress& progress,
                                    double& wpm) {
-  std::vector<std::unique_ptr<Listener>> listeners;
-  for (const ListenSpan& span : plan.spans) listeners.push_back(std::make_unique<Listener>(plan, span, chain.intermediate));
+  const std::size_t spans = plan.spans.size();
+  std::vector<int64_t> from(spans), to(spans);
+  for (std::size_t i = 0; i < spans; ++i) {
+    from[i] = static_cast<int64_t>(plan.spans[i].fromSec * chain.intermediate);
+    to[i] = static_cast<int64_t>(plan.spans[i].toSec * chain.intermediate);
+  }
   // The last pass of the first track runs to the end, whatever the recording's length said.
   std::size_t lastPass = 0;
-  for (std::size_t i = 0; i < plan.spans.size(); ++i)
+  for (std::size_t i = 0; i < spans; ++i)
     if (plan.spans[i].track == 0) lastPass = i;
-  listeners[lastPass]->to = std::numeric_limits<int64_t>::max();
+  to[lastPass] = std::numeric_limits<int64_t>::max();
+  std::vector<std::unique_ptr<Listener>> listeners(spans);
+  std::vector<std::optional<SpanHeard>> heard(spans);
+  const auto finish = [&](std::size_t i) {
+    if (!listeners[i]) listeners[i] = std::make_unique<Listener>(plan, plan.spans[i], chain.intermediate);
+    Listener& l = *listeners[i];
+    l.search.Finish();
+    SpanHeard h{l.search.Frames(), l.index, l.search.Wpm()};
+    const double offset = static_cast<double>(l.from) / chain.intermediate;
+    for (HeardFrame& f : h.frames) {
+      f.startSec += offset;
+      if (f.endSec > 0) f.endSec += offset;
+    }
+    heard[i] = std::move(h);
+    listeners[i].reset();
+  };
   std::vector<Complex> narrow;
-  std::vector<uint8_t> heard;
+  std::vector<uint8_t> marks;
   int64_t done = 0, at = 0;  // recording samples behind the intermediate ones; intermediate samples read
   std::size_t n = 0;
   while (const float* x = input.Next(n, done)) {
     if (n == 0) break;
     const int64_t end = at + static_cast<int64_t>(n);
-    for (auto& l : listeners) {
-      const int64_t from = std::max(at, l->from), to = std::min(end, l->to);
-      if (from >= to) continue;
+    for (std::size_t i = 0; i < spans; ++i) {
+      if (heard[i]) continue;
+      const int64_t a = std::max(at, from[i]), b = std::min(end, to[i]);
+      if (a >= b) continue;
+      if (!listeners[i]) listeners[i] = std::make_unique<Listener>(plan, plan.spans[i], chain.intermediate);
+      Listener& l = *listeners[i];
       narrow.clear();
-      heard.clear();
-      l->baseband.Process(x + (from - at), static_cast<std::size_t>(to - from), l->track, narrow, heard);
-      l->search.Push(narrow.data(), heard.data(), narrow.size());
+      marks.clear();
+      l.baseband.Process(x + (a - at), static_cast<std::size_t>(b - a), l.track, narrow, marks);
+      l.search.Push(narrow.data(), marks.data(), narrow.size());
+      if (end >= to[i]) finish(i);
     }
     at = end;
     progress.Report(kFirstPassShare, 99, done);
@@ -201,17 +235,12 @@ std::vector<TrackFrame> SecondPass(Intermediate& input, const Chain& chain, cons
   std::vector<TrackFrame> frames;
   std::size_t most = 0;
   wpm = 0;
-  for (auto& l : listeners) {
-    l->search.Finish();
-    const double offset = static_cast<double>(l->from) / chain.intermediate;
-    for (HeardFrame f : l->search.Frames()) {
-      f.startSec += offset;
-      if (f.endSec > 0) f.endSec += offset;
-      frames.push_back({f, l->index});
-    }
-    if (l->search.Frames().size() > most) {
-      most = l->search.Frames().size();
-      wpm = l->search.Wpm();
+  for (std::size_t i = 0; i < spans; ++i) {
+    if (!heard[i]) finish(i);
+    for (const HeardFrame& f : heard[i]->frames) frames.push_back({f, heard[i]->track});
+    if (heard[i]->frames.size() > most) {
+      most = heard[i]->frames.size();
+      wpm = heard[i]->wpm;
     }
   }
   // A frame is some 900 dit slots: its length at the speed heard, when the search does not tell its end.

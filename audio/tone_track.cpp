@@ -37,24 +37,25 @@ struct Path {
 // frequency at which the tone appears). A tone earns block after block on a
 // path it can follow; noise maxima do not line up.
 Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, double lowHz, std::size_t bins,
-              const std::vector<std::vector<bool>>* taken) {
+              const TakenPeaks* taken, std::size_t stepBytes) {
   const std::size_t n = blocks.size();
   std::vector<double> score(bins, 0), next(bins), gain(bins), cost;
-  std::vector<int8_t> from(n * bins, 0);
   std::vector<std::size_t> jumpFrom(n, 0);  // the best state of the stretch before
   const auto bin = [&](double hz) {
     return std::min(bins - 1, static_cast<std::size_t>(std::max(0L, std::lround((hz - lowHz) / s.gridHz))));
   };
-  for (std::size_t i = 0; i < n; ++i) {
+  // Advances `at` (the scores) through stretch i, writing its steps back into `back`.
+  const auto step = [&](std::size_t i, std::vector<double>& at, int8_t* back) {
     std::fill(gain.begin(), gain.end(), 0.0);
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
-      if (taken != nullptr && (*taken)[i][k]) continue;
+      if (taken != nullptr && taken->At(i, k)) continue;
       double& g = gain[bin(blocks[i].peaks[k].hz)];
       g = std::max(g, Gain(blocks[i].peaks[k], s));
     }
     if (i == 0) {
-      score = gain;
-      continue;
+      at = gain;
+      std::fill(back, back + bins, int8_t{0});
+      return;
     }
     const double dt = std::max(1e-3, blocks[i].timeSec - blocks[i - 1].timeSec);
     const int reach = static_cast<int>(std::clamp(std::floor((s.maxRateHzPerSec * dt + s.slackHz) / s.gridHz), 1.0, 100.0));
@@ -64,16 +65,15 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
       const double over = std::max(0.0, rate - s.freeRateHzPerSec);
       cost[static_cast<std::size_t>(k + reach)] = s.rateCost * over * over;
     }
-    const std::size_t best = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+    const std::size_t best = static_cast<std::size_t>(std::max_element(at.begin(), at.end()) - at.begin());
     jumpFrom[i] = best;
-    const double jump = score[best] - s.jumpCost;
-    int8_t* back = from.data() + i * bins;
+    const double jump = at[best] - s.jumpCost;
     for (std::size_t b = 0; b < bins; ++b) {
-      double top = score[b];  // staying wins ties
+      double top = at[b];  // staying wins ties
       int8_t d = 0;
       const int lo = -std::min<int>(reach, static_cast<int>(b)), hi = std::min<int>(reach, static_cast<int>(bins - 1 - b));
       for (int k = lo; k <= hi; ++k) {
-        const double v = score[b + static_cast<std::size_t>(k)] - cost[static_cast<std::size_t>(k + reach)];
+        const double v = at[b + static_cast<std::size_t>(k)] - cost[static_cast<std::size_t>(k + reach)];
         if (v > top) {
           top = v;
           d = static_cast<int8_t>(k);
@@ -86,15 +86,30 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
       next[b] = top + gain[b];
       back[b] = d;
     }
-    score.swap(next);
+    at.swap(next);
+  };
+  // The steps of a segment of stretches at a time; before each segment the
+  // scores, from which its steps are worked out again on the way back.
+  const std::size_t segment = std::max<std::size_t>(1, stepBytes / bins);
+  std::vector<int8_t> from(std::min(n, segment) * bins, 0);  // the steps of the segment at hand
+  std::vector<std::vector<double>> starts;                  // the scores before each segment
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % segment == 0 && n > segment) starts.push_back(score);
+    step(i, score, from.data() + (i % segment) * bins);
   }
   Path path;
   path.hz.resize(n);
   path.jumpAfter.assign(n, false);
   std::size_t b = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+  std::size_t first = n == 0 ? 0 : (n - 1) / segment * segment;  // the first stretch of the segment at hand
   for (std::size_t i = n; i-- > 0;) {
+    if (i < first) {
+      first -= segment;
+      std::vector<double> again = starts[first / segment];
+      for (std::size_t k = first; k < first + segment; ++k) step(k, again, from.data() + (k - first) * bins);
+    }
     path.hz[i] = lowHz + static_cast<double>(b) * s.gridHz;
-    const int8_t d = from[i * bins + b];
+    const int8_t d = from[(i - first) * bins + b];
     if (d == kJump) {
       b = jumpFrom[i];
       path.jumpAfter[i - 1] = true;
@@ -108,7 +123,7 @@ Path TonePath(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s, d
 }  // namespace
 
 ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSettings& s,
-                     const std::vector<std::vector<bool>>* taken) {
+                     const TakenPeaks* taken, std::size_t stepBytes) {
   const std::size_t n = blocks.size();
   if (n == 0) return;
   double lowHz = std::numeric_limits<double>::infinity(), highHz = -lowHz;
@@ -121,7 +136,7 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   if (!(lowHz <= highHz)) lowHz = highHz = 0;
   // Peaks are put in the nearest bin: the highest one needs the bin it rounds to.
   const std::size_t bins = static_cast<std::size_t>(std::lround((highHz - lowHz) / s.gridHz)) + 1;
-  const Path path = TonePath(blocks, s, lowHz, bins, taken);
+  const Path path = TonePath(blocks, s, lowHz, bins, taken, stepBytes);
   jumpAfter_ = path.jumpAfter;
   // On the path, a stretch's peak gives the frequency and, by how far it
   // stands out, the weight of the fit; the tone is heard from the first
@@ -138,7 +153,7 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
     const TonePeak* on = nullptr;
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
       const TonePeak& p = blocks[i].peaks[k];
-      if (taken != nullptr && (*taken)[i][k]) continue;
+      if (taken != nullptr && taken->At(i, k)) continue;
       if (std::abs(p.hz - path.hz[i]) <= s.gridHz / 2 + 1e-6 && Gain(p, s) > 0 && (on == nullptr || p.level > on->level)) on = &p;
     }
     if (on == nullptr) continue;
@@ -173,6 +188,13 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   // the second.
   time_.resize(n);
   hz_.resize(n);
+  // The stretches that weigh anything, in order: a fit runs over these alone,
+  // in the same order, so that through hours without the tone (where the
+  // fit widens to the whole recording) its time does not grow with the
+  // square of the length.
+  std::vector<std::size_t> weighted;
+  for (std::size_t i = 0; i < n; ++i)
+    if (weight[i] > 0) weighted.push_back(i);
   std::vector<double> fitted = hz;
   for (int round = 0; round < 2; ++round) {
     const std::vector<double> previous = fitted;
@@ -186,7 +208,8 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
       const auto fit = [&](std::size_t half, double& total) {
         const std::size_t lo = i >= half ? i - half : 0, hi = std::min(n - 1, i + half);
         double sw = 0, st = 0, stt = 0, sf = 0, stf = 0;
-        for (std::size_t k = lo; k <= hi; ++k) {
+        for (auto at = std::lower_bound(weighted.begin(), weighted.end(), lo); at != weighted.end() && *at <= hi; ++at) {
+          const std::size_t k = *at;
           const double w = use(k);
           if (w <= 0) continue;
           const double t = blocks[k].timeSec - blocks[i].timeSec;
@@ -233,10 +256,19 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   }
 }
 
-void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const {
+TakenPeaks::TakenPeaks(const std::vector<ToneBlock>& blocks) : first_(blocks.size()) {
+  std::size_t peaks = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    first_[i] = peaks;
+    peaks += blocks[i].peaks.size();
+  }
+  flags_.assign(peaks, 0);
+}
+
+void ToneTrack::Claim(const std::vector<ToneBlock>& blocks, double claimHz, TakenPeaks& taken) const {
   for (std::size_t i = 0; i < blocks.size() && i < hz_.size(); ++i) {
     for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
-      if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken[i][k] = true;
+      if (std::abs(blocks[i].peaks[k].hz - hz_[i]) <= claimHz) taken.Take(i, k);
     }
   }
 }
@@ -340,31 +372,28 @@ std::vector<ListenSpan> PassSpans(const ToneTrack& track, const FrontEndSettings
 
 namespace {
 
-// The blocks without their peaks on a harmonic of the mains: clipping lets
+// Takes the peaks on a harmonic of the mains out of the blocks: clipping lets
 // the tone's keying move a harmonic near it, so that it looks keyed, and a
 // track would follow it a few Hz beside the tone. The tone itself passes a
 // harmonic only for a few stretches as it drifts.
-std::vector<ToneBlock> WithoutHum(const std::vector<ToneBlock>& blocks, double mainsHz, double toleranceHz) {
-  std::vector<ToneBlock> kept(blocks);
-  if (mainsHz <= 0) return kept;
-  for (ToneBlock& b : kept) {
+void WithoutHum(std::vector<ToneBlock>& blocks, double mainsHz, double toleranceHz) {
+  if (mainsHz <= 0) return;
+  for (ToneBlock& b : blocks) {
     std::erase_if(b.peaks, [&](const TonePeak& p) {
       const double k = std::round(p.hz / mainsHz);
       return k >= 1 && std::abs(p.hz - k * mainsHz) <= toleranceHz;
     });
   }
-  return kept;
 }
 
 }  // namespace
 
-TrackPlan PlanTracks(const std::vector<ToneBlock>& surveyed, const FrontEndSettings& s, double endSec, double mainsHz) {
-  const std::vector<ToneBlock> blocks = WithoutHum(surveyed, mainsHz, s.humPeakHz);
+TrackPlan PlanTracks(std::vector<ToneBlock> blocks, const FrontEndSettings& s, double endSec, double mainsHz) {
+  WithoutHum(blocks, mainsHz, s.humPeakHz);
   TrackPlan plan;
   plan.tracks.emplace_back(blocks, s);
   plan.spans = PassSpans(plan.tracks.front(), s, endSec);
-  std::vector<std::vector<bool>> taken(blocks.size());
-  for (std::size_t i = 0; i < blocks.size(); ++i) taken[i].assign(blocks[i].peaks.size(), false);
+  TakenPeaks taken(blocks);
   for (int extra = 0; extra < s.extraTracks; ++extra) {
     plan.tracks.back().Claim(blocks, s.claimHz, taken);
     // Too few strong keyed peaks are left for a track of its own to hear: none is searched.
@@ -372,7 +401,7 @@ TrackPlan PlanTracks(const std::vector<ToneBlock>& surveyed, const FrontEndSetti
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       for (std::size_t k = 0; k < blocks[i].peaks.size(); ++k) {
         const TonePeak& p = blocks[i].peaks[k];
-        if (!taken[i][k] && p.level >= s.strongLevelDb && p.keyed >= s.strongKeying) ++left;
+        if (!taken.At(i, k) && p.level >= s.strongLevelDb && p.keyed >= s.strongKeying) ++left;
       }
     }
     if (left < s.minStrongStretches) break;

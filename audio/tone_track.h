@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "audio/front_end.h"
@@ -13,13 +14,36 @@
 
 namespace mrv::audio {
 
+// The search's steps back are kept for this many bytes' worth of stretches
+// at a time (a byte a state and stretch): a full band over 12 hours would
+// need 40 MB. Over a longer recording the search keeps the scores at the
+// start of each such segment instead and works a segment's steps out again
+// as the path is traced back through it, so that its memory does not grow
+// with the recording's length (an hour of a full band, 3.4 MB, is one
+// segment; twelve hours are ten, and the search takes twice as long).
+constexpr std::size_t kTrackStepBytes = std::size_t{4} << 20;
+
+// The peaks of every block that a track has claimed, a flag a peak in one
+// array (a vector of flags a block cost some 56 bytes a second of recording).
+class TakenPeaks {
+ public:
+  explicit TakenPeaks(const std::vector<ToneBlock>& blocks);
+  bool At(std::size_t block, std::size_t peak) const { return flags_[first_[block] + peak] != 0; }
+  void Take(std::size_t block, std::size_t peak) { flags_[first_[block] + peak] = 1; }
+
+ private:
+  std::vector<std::size_t> first_;  // the first peak's flag of each block
+  std::vector<uint8_t> flags_;
+};
+
 class ToneTrack {
  public:
   ToneTrack() = default;
   // The best track through the blocks' peaks. Peaks for which `taken` says
-  // true (another track's) are not looked at.
+  // true (another track's) are not looked at. stepBytes bounds the memory of
+  // the search's steps back (the track is the same whatever it is).
   ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings,
-            const std::vector<std::vector<bool>>* taken = nullptr);
+            const TakenPeaks* taken = nullptr, std::size_t stepBytes = kTrackStepBytes);
   bool Empty() const { return hz_.empty(); }
   double At(double timeSec) const;  // linear between the stretches, a step at a jump
   double MeanLevelDb() const { return meanLevel_; }
@@ -38,7 +62,7 @@ class ToneTrack {
   double LevelAt(std::size_t i) const { return level_[i]; }
   // The peaks of the blocks that lie on this track where it is heard, within
   // claimHz: marked in taken (one flag a peak) for the search of another track.
-  void Claim(const std::vector<ToneBlock>& blocks, double claimHz, std::vector<std::vector<bool>>& taken) const;
+  void Claim(const std::vector<ToneBlock>& blocks, double claimHz, TakenPeaks& taken) const;
   // Where this track and another both jump, each onto where the other was
   // (two keyed signals at once, the search hopping to whichever is stronger
   // for a while), the two are swapped from there on, so that each follows
@@ -74,7 +98,9 @@ struct TrackPlan {
 };
 // mainsHz: the hum's fundamental (0 when there is none); peaks on its
 // harmonics are not the tone's.
-TrackPlan PlanTracks(const std::vector<ToneBlock>& blocks, const FrontEndSettings& settings, double endSec,
+// The blocks are taken by value (a caller done with them moves them in):
+// twelve hours of them are some 8 MB.
+TrackPlan PlanTracks(std::vector<ToneBlock> blocks, const FrontEndSettings& settings, double endSec,
                      double mainsHz = 0);
 
 }  // namespace mrv::audio

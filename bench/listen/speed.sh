@@ -3,7 +3,10 @@
 # of ./check): an hour of 48 kHz with frames back to back and an hour of
 # noise (× real time, peak RSS), and with LONG=1 twelve hours each of silence,
 # noise and beacon (peak RSS). The beacon is a tuning-set recording (plain,
-# 0 dB, 40 frames back to back) repeated to the length wanted.
+# 0 dB, 40 frames back to back) repeated to the length wanted. With OTHER=1,
+# also three hours of a tuning-set recording with another Morse signal beside
+# the beacon (othermorse, 0 dB, 40 frames), repeated: the further tracks'
+# spans come and go all through it, each listened to on its own (peak RSS).
 #
 # Environment:
 #   BUILD  build directory holding passgen, moruvex2-cli and bench_families
@@ -11,6 +14,7 @@
 #   CORE   the core to run on (default 2)
 #   SEED   the tuning seed of the beacon (default 1000; 1000-1999 only)
 #   LONG   1: the twelve-hour runs too (each writes 4 GB to TMP while it runs)
+#   OTHER  1: the three hours with another Morse signal too (1 GB in TMP)
 #   TMP    scratch directory (default /tmp/mrv-bench-speed)
 #   PERF   1: a perf profile of the hour back to back into TMP/perf.data
 #   CLI    the moruvex2-cli to measure (default the one in BUILD), so that two
@@ -22,6 +26,7 @@ CORE=${CORE:-2}
 SEED=${SEED:-1000}
 LONG=${LONG:-0}
 PERF=${PERF:-0}
+OTHER=${OTHER:-0}
 TMP=${TMP:-/tmp/mrv-bench-speed}
 if ! [[ $SEED =~ ^1[0-9]{3}$ ]]; then
   echo "speed.sh: SEED must be a tuning seed, 1000-1999" >&2
@@ -67,4 +72,10 @@ if [ "$LONG" = 1 ]; then
     echo "12 hours of $kind: $(measure "$TMP/long.wav" 43200)"
     rm -f "$TMP/long.wav"
   done
+fi
+if [ "$OTHER" = 1 ]; then
+  "$PASSGEN" --family othermorse --snr 0 --seed "$SEED" --frames 40 -o "$TMP/other" --truth "$TMP/other.tsv" >/dev/null
+  "$BENCH" long beacon 10800 "$TMP/long.wav" "$TMP/other"
+  echo "3 hours with another Morse signal: $(measure "$TMP/long.wav" 10800)"
+  rm -f "$TMP/long.wav"
 fi

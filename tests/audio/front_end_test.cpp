@@ -371,5 +371,40 @@ TEST(ToneTrack, HoldsTheFirstAndLastFrequencyHeardOutsideTheTone) {
   }
 }
 
+// The search's steps back kept a segment at a time (worked out again from
+// the scores at the segment's start on the way back) give the very track
+// that all of them at once give: a beacon that drifts and re-tunes among
+// noise peaks over the whole band, segments of one stretch to most of them.
+TEST(ToneTrack, IsTheSameWhateverTheMemoryOfItsStepsBack) {
+  std::vector<ToneBlock> blocks;
+  uint32_t random = 12345;
+  const auto uniform = [&random] {
+    random = random * 1664525u + 1013904223u;
+    return static_cast<double>(random >> 8) / static_cast<double>(1u << 24);
+  };
+  for (int i = 0; i < 300; ++i) {
+    const double t = i + 0.5;
+    std::vector<std::pair<double, double>> peaks;
+    if (i % 4 != 3) peaks.push_back({(i < 170 ? 800 : 1900) + 0.8 * t, 14 + 6 * uniform()});
+    for (int k = 0; k < 6; ++k) peaks.push_back({300 + 2600 * uniform(), 9 + 6 * uniform()});
+    ToneBlock b = Stretch(t, peaks);
+    for (TonePeak& p : b.peaks) p.keyed = static_cast<float>(0.5 + uniform());
+    blocks.push_back(b);
+  }
+  const ToneTrack whole(blocks, FrontEndSettings{});
+  for (const std::size_t stepBytes : {std::size_t{1}, std::size_t{5000}, std::size_t{50000}, std::size_t{200000}}) {
+    SCOPED_TRACE(stepBytes);
+    const ToneTrack segmented(blocks, FrontEndSettings{}, nullptr, stepBytes);
+    ASSERT_EQ(segmented.Stretches(), whole.Stretches());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(segmented.HzOf(i), whole.HzOf(i));
+      EXPECT_EQ(segmented.JumpAfter(i), whole.JumpAfter(i));
+      EXPECT_EQ(segmented.HeardAt(i), whole.HeardAt(i));
+      if (HasFailure()) break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mrv::audio
