@@ -145,6 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
 // weighting (0.01 where the keyer's is 0.15), a start in the noise before it
 // measures its own better and outscores it, and the first frame is read two
 // groups early ("?? 17" before its first group).
+// Twelve seconds of pause between frames keyed with weighting, at 0 dB: the
+// third frame is placed in the pause, its first groups read out of key-up
+// ("?? ?? ?? ?7 5E", the frame's own "HI HI" read as data) and its last
+// groups lost. A start in the pause pays almost nothing for the key-down it
+// lays there (the level there is that of the key-down slots it decided,
+// none), and each start's ratio stands on the noise its own decision fits
+// (the key-down energy that bounds a slot's SNR is the mean of its decided
+// key-down slots): starts compared by such ratios are not on one scale.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_PlacementNotYetRight, Passes,
+    testing::Values(PassesCase{"PausesOfSecondsWeightedAt0Db", {{21, 3, 41, 12, 3.1, 0, 0.11}}, 0}),
+    [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_KeyingNotYetFollowed, Passes,
     testing::Values(PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0},
