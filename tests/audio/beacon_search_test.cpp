@@ -132,6 +132,35 @@ INSTANTIATE_TEST_SUITE_P(
         PassesCase{"NextHiHiInAFadeAtMinus5Db", {{24, 2, 3, 0.5, 3, 0, 0, 0, 0.12}}, -5}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
 
+// Frames after a pause of seconds, keyed with weighting, not yet placed
+// right. A start in the pause reads the frame's first groups out of the
+// silence ("?? ?? ?? ?7 E5" before its first group, the frame's own "HI HI"
+// read as data) and outscores the frame's own start: where no key-down lies
+// near, a start's level is the one its own decided key-down slots give
+// (none), so the groups it lays in the pause cost next to nothing; and each
+// start's ratio stands on the noise its own decision fits (decided key-down
+// slots read out of the pause lower the mean key-down energy that bounds a
+// slot's SNR, and with it the noise, so that every slot of that start says
+// more). Keeping only starts whose first character is heard, or bounding
+// the SNR by the key-down energy of the mixture fitted before any decision,
+// each reads the first three right, but lost frames and added wrong groups
+// on the independent generator's keying and plain recordings. Even without
+// groups read out of the pause, a start one "HI HI" early reads the frame's
+// own "HI HI" as its first group ("79" or "17") and outscores the right one
+// (the next two). With dahs of 3.1 dits the right start also misreads its
+// first group: the grid's dit is the frame's mean pitch, 1.35 % longer than
+// the dit of "HI HI", so 40 slots on the data begin a dit before the grid's
+// first unit, where the first group is held.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_PlacementNotYetRight, Passes,
+    testing::Values(PassesCase{"AfterAPauseOf12SecondsWeighted", {{21, 3, 44, 12, 3, 0, 0.11}}, 0},
+                    PassesCase{"AfterAPauseOf15SecondsWeightedAt3Db", {{25, 3, 46, 15, 3, 0, 0.13}}, 3},
+                    PassesCase{"AfterAPauseOf6SecondsWeightedMore", {{28, 3, 49, 6, 3, 0, 0.15}}, 0},
+                    PassesCase{"HiHiReadAsAGroup", {{21, 3, 41, 12, 3, 0, 0.11}}, 0},
+                    PassesCase{"HiHiReadAsAGroupAt18Wpm", {{18, 3, 45, 8, 3, 0, 0.11}}, 0},
+                    PassesCase{"FirstGroupBeforeTheGrid", {{21, 3, 41, 12, 3.1, 0, 0.11}}, 0}),
+    [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
+
 // Keying the listening does not yet follow, kept here to be turned on when
 // it does. With the long dah and with everything off at once, every frame
 // but one is read exactly: the first group of a frame is read wrong (the
