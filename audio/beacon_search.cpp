@@ -640,6 +640,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
   };
   int limit = slots, nextLimit = slots;
+  // Where the next frame's "HI HI" bounds this one, the units before it.
+  const auto pause = [&]() { return limit < slots ? (limit - static_cast<int>(dataIndex)) * units : 0; };
   // Nothing of this frame lies at or beyond slot `limit`.
   const auto bound = [&](std::vector<double>& ll, int length) {
     const int stop = (limit - static_cast<int>(dataIndex)) * units;
@@ -736,7 +738,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     }
     bound(dit, units);
     bound(dah, shape.dah);
-    FrameDecision dd = DecideGroups(dit, dah, shape, Tuned().prune);
+    FrameDecision dd = DecideGroups(dit, dah, shape, Tuned().prune, nullptr, 0, Tuned().pauseKeyUp > 0 ? pause() : 0);
     knownFrom(dd);
     if (!open && lim == slots) open = dd;
     return dd;
@@ -881,10 +883,63 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   toFine(d);
   shape = fine;
   units = shape.units;
-  // The timing under which the frame as first decided is likeliest.
-  if (Tuned().likelihoodTiming > 0) timing = LikeliestTiming(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
-  takeDah(timing.dahDits);
-  if (Debug()) std::fprintf(stderr, "  by the likelihood: weighting %.3f (a dah %.3f), lead %.3f, dah %.3f dits\n", timing.weightDits, timing.dahWeightDits, timing.leadDits, timing.dahDits);
+  // The timing under which the frame as decided is likeliest. The keyer's
+  // dit is the grid's from then on: the decided frame is laid on the grid
+  // it gives (over the same stretch, from the same start).
+  const auto measure = [&]() {
+    if (Tuned().likelihoodTiming > 0) timing = LikeliestTiming(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
+    if (Debug()) {
+      std::fprintf(stderr, "  by the likelihood: weighting %.3f (a dah %.3f), lead %.3f, dah %.3f dits, dit %.4f of the grid's\n",
+                   timing.weightDits, timing.dahWeightDits, timing.leadDits, timing.dahDits, timing.ditScale);
+    }
+    // Measured again after the second decision, the dit stays within 4 %
+    // of the scan's (further, the frame is not keyed at this speed).
+    timing.ditScale = std::clamp(timing.ditScale, (1 - Tuned().ditReach) * dit_ / lat.dit, (1 + Tuned().ditReach) * dit_ / lat.dit);
+    if (timing.ditScale != 1) {
+      lat.dit *= timing.ditScale;
+      StretchUnits(d, timing.ditScale);
+      // The bound of the frame stays where it was in time.
+      if (limit < slots) limit = static_cast<int>(std::floor((limit + f.first) / timing.ditScale)) - f.first;
+      timing.leadDits /= timing.ditScale;
+      timing.ditScale = 1;
+      knownFrom(d);
+    }
+    takeDah(timing.dahDits);
+  };
+  const double firstDah = timing.dahDits, firstDit = lat.dit;
+  if (Tuned().keyerPitches > 0) {
+    measure();
+  } else {
+    if (Tuned().likelihoodTiming > 0) timing = LikeliestTimingStartsHeld(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
+    takeDah(timing.dahDits);
+    if (Debug()) std::fprintf(stderr, "  by the likelihood: weighting %.3f (a dah %.3f), lead %.3f, dah %.3f dits\n", timing.weightDits, timing.dahWeightDits, timing.leadDits, timing.dahDits);
+  }
+  // The first look decided on the runs' dah and the book's weighting and
+  // lead; a keyer far from those (key-down short, a long dah) can make it
+  // read a group as two and drop one elsewhere, which the looks near its
+  // groups never undo. Decided again on the coarse grid, from scratch,
+  // under the keyer's timing, which is then measured again on that (a first
+  // look far off measures it roughly); only where the timing moved from the
+  // one the first look decided with.
+  if (Tuned().keyerPitches > 0 && Tuned().redecide > 0 && (std::abs(lat.dit / firstDit - 1) > 0.002 || std::abs(timing.dahDits - firstDah) > 0.05)) {
+    // The levels as the first look fitted them, without a decision (one
+    // far off would fit them to its own errors).
+    fill(lat);
+    FitLevels(f, nullptr, static_cast<std::size_t>(slots));
+    shape.units = fine.units / coarseFactor;
+    shape.dah = static_cast<int>(std::lround(timing.dahDits * shape.units));
+    shape.charSlack = 0;
+    shape.wordSlack = 1;
+    units = shape.units;
+    marks(lat, false);
+    d = DecideGroups(dit, dah, shape, Tuned().prune, nullptr, 0, Tuned().pauseKeyUp > 0 ? pause() : 0);
+    knownFrom(d);
+    toFine(d);
+    shape = fine;
+    units = shape.units;
+    knownFrom(d);
+    measure();
+  }
   for (int round = 0; round < 2; ++round) {
     refine(&Lattice::dit, dit_ * (round == 0 ? 0.004 : 0.001), 10);
     refine(&Lattice::start, dit_ * (round == 0 ? 0.5 : 0.2), 8);
@@ -898,7 +953,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     // The grid moved by a fraction of a slot over the frame: each group
     // lies near where the decision before put it.
     const FrameDecision before = d;
-    d = DecideGroups(dit, dah, shape, Tuned().prune, &before, Tuned().nearSlots * units);
+    d = DecideGroups(dit, dah, shape, Tuned().prune, &before, Tuned().nearSlots * units, Tuned().pauseKeyUp > 0 ? pause() : 0);
     knownFrom(d);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,19 +115,22 @@ void KeyingRuns(const BasebandView& view, const SlotLevels& levels, double from,
   }
 }
 
-// Each element of the decided frame lies where its character's first one
-// and the pitches before it within the character put it (the dah's pitch is
-// the one tried), so that a dah's length moves the elements after it.
-KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
-                            const std::vector<char>& keyDown) {
-  if (levels.rho == nullptr || levels.rho->empty()) return timing;
-  struct Element {
-    double first;     // the start of its character's first element (absolute samples)
-    int dahs, dits;   // elements before it within its character
-    std::size_t slot;
-    bool dah;
-  };
-  std::vector<Element> elements;
+namespace {
+
+// The elements of a decided frame (its key-down units on the grid), each
+// with the start of its character's first element and the elements before
+// it within the character; and where each character's elements begin.
+struct DecidedElement {
+  double first;     // the start of its character's first element (absolute samples)
+  int dahs, dits;   // elements before it within its character
+  std::size_t slot;
+  bool dah;
+};
+
+std::vector<DecidedElement> DecidedElements(const SlotLevels& levels, const ElementGrid& grid, const std::vector<char>& keyDown,
+                                            std::vector<std::size_t>& characterStarts) {
+  std::vector<DecidedElement> elements;
+  characterStarts.clear();
   const std::size_t n = std::min(keyDown.size(), static_cast<std::size_t>(std::max(0, grid.count)));
   const std::size_t units = static_cast<std::size_t>(grid.units);
   std::size_t lastEnd = 0;
@@ -141,14 +145,222 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
     const std::size_t slot = std::min(levels.rho->size() - 1, grid.firstSlot + q / units);
     const bool dah = e - q >= 2 * units;
     if (elements.empty() || q - lastEnd >= 2 * units) {
+      characterStarts.push_back(elements.size());
       elements.push_back({start, 0, 0, slot, dah});
     } else {
-      const Element& before = elements.back();
+      const DecidedElement& before = elements.back();
       elements.push_back({before.first, before.dahs + (before.dah ? 1 : 0), before.dits + (before.dah ? 0 : 1), slot, dah});
     }
     lastEnd = e;
     q = e;
   }
+  characterStarts.push_back(elements.size());
+  return elements;
+}
+
+}  // namespace
+
+// Each element of the decided frame lies where its character's first one
+// and the pitches before it within the character put it (a dit's and a
+// dah's, each with its gap), so that a dah's length moves the elements after
+// it.
+//
+// Where the decision put a character's first element leans towards the
+// timing it decided with: a dah taken too long pulls the character's start
+// early so that its elements fit on average, and a dah measured from there
+// with the start held comes out near the one decided with (three dits
+// stayed 2.97 on a keyer of 2.8). So the pitches and key-down lengths are
+// measured with each character free to lie up to 3/4 dit either way (its
+// start summed over), which only the shape of the characters decides; the
+// grid's own offset (the lead), which a free start would take up, with the
+// starts as decided.
+//
+// And the grid's dit need not be the keyer's: the grid was fitted to the
+// frame's length with the dah it was decided with, and a dah taken long
+// makes that dit short (2 % on a keyer of 2.8). The dit's pitch says which
+// (an element and its gap are two of the keyer's dits).
+KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
+                            const std::vector<char>& keyDown) {
+  if (levels.rho == nullptr || levels.rho->empty()) return timing;
+  using Element = DecidedElement;
+  std::vector<std::size_t> characterStarts;  // index of each character's first element, and one past the last
+  const std::vector<Element> elements = DecidedElements(levels, grid, keyDown, characterStarts);
+  if (elements.size() < 20) return timing;
+  // The timing in the grid's dits: each pitch, each key-down, the lead.
+  struct Pitches {
+    double dit, dah, ditDown, dahDown, lead;
+  };
+  const double s0 = timing.ditScale;
+  const Pitches start{2 * s0, (timing.dahDits + 1) * s0, (1 + timing.weightDits) * s0, (timing.dahDits + timing.weightDits) * s0,
+                      timing.leadDits};
+  Pitches likeliest = start;
+  const auto llrAt = [&](const Element& e, double a, double lengthDits) {
+    const double length = grid.dit * lengthDits;
+    if (!view.usable(a, a + length)) return 0.0;
+    const double rho = (*levels.rho)[e.slot];
+    return RicianLlr(rho * lengthDits, std::norm(view.sum(a, a + length)) / (length * levels.noise));
+  };
+  // Where an element lies under k, from where the starting timing put it (dits).
+  const auto moved = [&](const Element& e, const Pitches& k) { return e.dahs * (k.dah - start.dah) + e.dits * (k.dit - start.dit); };
+  // Each element's log-likelihood ratio at every 64th of a dit within
+  // kReach of where the starting timing puts it, for the key-down lengths
+  // it was made with: a character's start summed over its shifts on a grid
+  // coarser than that (or read between coarser points) leans the pitches
+  // towards the grid.
+  constexpr int kFine = 64, kReach = 3 * kFine;
+  std::vector<double> table(elements.size() * (2 * kReach + 1));
+  const auto makeTable = [&](const Pitches& k) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const Element& e = elements[i];
+      const double at = e.first + grid.dit * (e.dahs * start.dah + e.dits * start.dit + k.lead);
+      for (int j = -kReach; j <= kReach; ++j) {
+        table[i * (2 * kReach + 1) + static_cast<std::size_t>(j + kReach)] =
+            llrAt(e, at + grid.dit * j / kFine, e.dah ? k.dahDown : k.ditDown);
+      }
+    }
+  };
+  const auto lookup = [&](std::size_t i, double dits) {
+    const double x = std::clamp(dits * kFine, -kReach + 0.0, kReach - 1e-9) + kReach;
+    const std::size_t j = static_cast<std::size_t>(x);
+    const double* row = table.data() + i * (2 * kReach + 1);
+    return row[j] + (row[j + 1] - row[j]) * (x - static_cast<double>(j));
+  };
+  // Each character's start free within three quarters of a dit.
+  constexpr int kShifts = 3 * kFine / 4;
+  std::vector<double> sums(2 * kShifts + 1);
+  std::vector<int> bestShift(characterStarts.size(), 0);
+  const auto pitchScore = [&](const Pitches& k) {
+    double sum = 0;
+    for (std::size_t c = 0; c + 1 < characterStarts.size(); ++c) {
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (std::size_t i = characterStarts[c]; i < characterStarts[c + 1]; ++i) {
+        const double m = moved(elements[i], k);
+        for (int sh = -kShifts; sh <= kShifts; ++sh) sums[static_cast<std::size_t>(sh + kShifts)] += lookup(i, m + static_cast<double>(sh) / kFine);
+      }
+      const auto top = std::max_element(sums.begin(), sums.end());
+      bestShift[c] = static_cast<int>(top - sums.begin()) - kShifts;
+      double total = 0;
+      for (double v : sums) total += std::exp(v - *top);
+      sum += *top + std::log(total);
+    }
+    return sum;
+  };
+  // The key-down lengths, each character's start summed over a few 64ths
+  // of a dit around where the pitches put it best (a longer key-down moves
+  // the best start of a shorter window within it).
+  constexpr int kNear = 6;
+  const auto lengthScore = [&](const Pitches& k) {
+    double sum = 0;
+    std::array<double, 2 * kNear + 1> near{};
+    for (std::size_t c = 0; c + 1 < characterStarts.size(); ++c) {
+      near.fill(0);
+      for (std::size_t i = characterStarts[c]; i < characterStarts[c + 1]; ++i) {
+        const Element& e = elements[i];
+        const double a = e.first + grid.dit * (e.dahs * k.dah + e.dits * k.dit + k.lead + static_cast<double>(bestShift[c]) / kFine);
+        for (int sh = -kNear; sh <= kNear; ++sh) near[static_cast<std::size_t>(sh + kNear)] += llrAt(e, a + grid.dit * sh / kFine, e.dah ? k.dahDown : k.ditDown);
+      }
+      const double top = *std::max_element(near.begin(), near.end());
+      double total = 0;
+      for (double v : near) total += std::exp(v - top);
+      sum += top + std::log(total);
+    }
+    return sum;
+  };
+  // With the starts as decided (for the lead).
+  const auto heldScore = [&](const Pitches& k) {
+    double sum = 0;
+    for (const Element& e : elements) sum += llrAt(e, e.first + grid.dit * (e.dahs * k.dah + e.dits * k.dit + k.lead), e.dah ? k.dahDown : k.ditDown);
+    return sum;
+  };
+  // A keyer's dah lies within 2.4-3.6 of its dits (beyond, the frame decided
+  // is not keying at this speed, and fitting it would only make it likelier).
+  const auto allowed = [&](const Pitches& k) {
+    const double ratio = k.dah / (k.dit / 2) - 1;
+    return k.ditDown >= 0.5 * s0 && k.dahDown >= 1.5 * s0 && std::abs(k.dit / start.dit - 1) <= Tuned().ditReach && std::abs(k.dah - start.dah) <= 0.5 &&
+           ratio >= 2.4 && ratio <= 3.6 && std::abs(k.lead) <= 0.5;
+  };
+  // Along one field on a grid around the best so far.
+  const auto along = [&](double Pitches::*field, double step, int reach, const auto& score) {
+    const Pitches centre = likeliest;
+    double best = score(centre);
+    for (int i = -reach; i <= reach; ++i) {
+      if (i == 0) continue;
+      Pitches k = centre;
+      k.*field += step * i;
+      if (!allowed(k)) continue;
+      const double v = score(k);
+      if (v > best) {
+        best = v;
+        likeliest = k;
+      }
+    }
+  };
+  // Some fields by steps that shrink while no move pays (the two pitches
+  // lean on each other: one at a time on a fixed grid stops short).
+  const auto descend = [&](std::initializer_list<std::pair<double Pitches::*, double>> fields, const auto& score) {
+    std::vector<std::pair<double Pitches::*, double>> f(fields);
+    double best = score(likeliest);
+    for (int halvings = 0; halvings < 5;) {
+      bool improved = false;
+      for (auto& [field, step] : f) {
+        for (const double sign : {1.0, -1.0}) {
+          Pitches k = likeliest;
+          k.*field += sign * step;
+          if (!allowed(k)) continue;
+          const double v = score(k);
+          if (v > best) {
+            best = v;
+            likeliest = k;
+            improved = true;
+            break;
+          }
+        }
+      }
+      if (!improved) {
+        for (auto& fs : f) fs.second /= 2;
+        ++halvings;
+      }
+    }
+  };
+  // The dah's pitch first (the one most off) over its whole reach.
+  makeTable(likeliest);
+  along(&Pitches::dah, 0.05, 9, pitchScore);
+  along(&Pitches::dit, 0.01, 4, pitchScore);
+  descend({{&Pitches::dit, 0.01}, {&Pitches::dah, 0.02}}, pitchScore);
+  pitchScore(likeliest);
+  descend({{&Pitches::ditDown, 0.04}, {&Pitches::dahDown, 0.04}}, lengthScore);
+  makeTable(likeliest);
+  descend({{&Pitches::dit, 0.01}, {&Pitches::dah, 0.02}}, pitchScore);
+  // Pitches fitted to a weak frame wander with its noise, and a grid a
+  // per cent off drifts by dits over a frame: they are taken only when they
+  // explain the frame clearly better than those it was decided with.
+  {
+    Pitches held = likeliest;
+    held.dit = start.dit;
+    held.dah = start.dah;
+    if (pitchScore(likeliest) - pitchScore(held) < Tuned().pitchGain) likeliest = held;
+  }
+  along(&Pitches::lead, 0.05, 5, heldScore);
+  along(&Pitches::lead, 0.0125, 3, heldScore);
+  KeyerTiming k = timing;
+  k.ditScale = likeliest.dit / 2;
+  k.dahDits = likeliest.dah / k.ditScale - 1;
+  k.weightDits = likeliest.ditDown / k.ditScale - 1;
+  k.dahWeightDits = likeliest.dahDown / k.ditScale - k.dahDits;
+  k.leadDits = likeliest.lead;
+  return k;
+}
+
+// Each element of the decided frame lies where its character's first one
+// and the pitches before it within the character put it (the dah's pitch is
+// the one tried), so that a dah's length moves the elements after it; the
+// characters' starts as decided.
+KeyerTiming LikeliestTimingStartsHeld(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
+                            const std::vector<char>& keyDown) {
+  if (levels.rho == nullptr || levels.rho->empty()) return timing;
+  using Element = DecidedElement;
+  std::vector<std::size_t> characterStarts;
+  const std::vector<Element> elements = DecidedElements(levels, grid, keyDown, characterStarts);
   if (elements.size() < 20) return timing;
   const auto score = [&](const KeyerTiming& k) {
     double sum = 0;

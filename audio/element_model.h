@@ -26,6 +26,10 @@ struct KeyerTiming {
   // and the keying's edges shorten the part of a key-down worth summing by
   // the same time for both, a larger share of a dit than of a dah.
   double dahWeightDits = 0;
+  // The keyer's dit over the grid's: the grid fitted to a frame's length
+  // with a dah other than the keyer's has a dit of its own. The other
+  // lengths are in the keyer's dits, the lead in the grid's.
+  double ditScale = 1;
 };
 
 // The timing from run lengths in dits, key-down and key-up; the book's (3, 0)
@@ -79,9 +83,17 @@ void ElementLlrs(const BasebandView& view, const SlotLevels& levels, const Eleme
 // runs' measure of the weighting leans with the level it is read at and
 // their dah with the noise that breaks runs, the likelihood does neither;
 // and the grid's units need not begin where key-down does (the lead).
-// Searched around the runs' timing, within half a dit of lead and a fifth
-// of a dit of dah.
+// Searched around the timing given (within 3 % of its dit, 0.45 dit of its
+// dah's pitch and half a dit of lead).
 KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
                           const std::vector<char>& keyDown);
+
+// The same with each character's start held where the decision put it, the
+// dah within a fifth of a dit of the timing given and the dit the grid's:
+// the dah leans towards the one decided with, and the grid's dit stays
+// short or long with it, but in noise or on another signal's keying it
+// wanders less. The listening's own until the keyer's pitches pay everywhere.
+KeyerTiming LikeliestTimingStartsHeld(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid,
+                                      const KeyerTiming& timing, const std::vector<char>& keyDown);
 
 }  // namespace mrv::audio

@@ -139,13 +139,26 @@ BestWays BestWaysOn(const std::vector<std::vector<double>>& byKind, const std::v
 
 }  // namespace
 
+void StretchUnits(FrameDecision& d, double scale) {
+  if (scale <= 0 || scale == 1) return;
+  const auto to = [&](int q) { return static_cast<int>(std::lround(q / scale)); };
+  for (auto& r : d.likely) r = {static_cast<int>(std::floor(r.first / scale)), static_cast<int>(std::ceil(r.second / scale))};
+  for (int& st : d.starts) st = to(st);
+  d.end = to(d.end);
+  std::vector<char> keyDown(static_cast<std::size_t>(std::ceil(static_cast<double>(d.keyDown.size()) / scale)), 0);
+  for (std::size_t q = 0; q < keyDown.size() && !d.keyDown.empty(); ++q) {
+    keyDown[q] = d.keyDown[std::min(d.keyDown.size() - 1, static_cast<std::size_t>(std::lround(static_cast<double>(q) * scale)))];
+  }
+  d.keyDown = std::move(keyDown);
+}
+
 // A group's log-likelihood is the sum of its two characters' at their
 // places, so each step of the pass goes through the start of the second
 // character: from a group's start to there over the lengths of the first
 // character and the slack of the gap, from there to the next group's start
 // over those of the second.
 FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<double>& dah, const KeyingShape& shape,
-                           double prune, const FrameDecision* near, int margin) {
+                           double prune, const FrameDecision* near, int margin, int pauseUntil) {
   const Shapes sh = MakeShapes(shape);
   const int n = static_cast<int>(dit.size());
   const int charGap = kCharGap * shape.units, wordGap = kWordGap * shape.units, cs = shape.charSlack, ws = shape.wordSlack;
@@ -204,9 +217,12 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   // it) is another frame, or silence, or anything: it is credited with the
   // most any explanation could draw from it, the same for every end, so that
   // no frame is read as running on into the keying after it for the key-down
-  // it would take in.
+  // it would take in. But where the next frame's "HI HI" was found, all up
+  // to it is the pause: key-up, credited nothing (else a frame that drops
+  // its last group loses nothing by it, and one that reads a fade at its
+  // start as a group more, shifting every group after it, gains).
   std::vector<double> rest(static_cast<std::size_t>(width) + 1, 0);
-  for (int j = n - 1; j >= 0; --j) ref(rest, j) = at(rest, j + 1) + std::max(0.0, at(dit, j)) / shape.units;
+  for (int j = n - 1; j >= 0; --j) ref(rest, j) = at(rest, j + 1) + (j < pauseUntil ? 0.0 : std::max(0.0, at(dit, j)) / shape.units);
   // A sum over ways is at most its largest term times their count, and at
   // least its largest term: the best single way on from each group start
   // (most[g][j], without the gaps' priors) bounds what any frame through there

@@ -48,8 +48,13 @@ struct FrameDecision {
 // starting at unit q of the data; both as long as the data's grid. Positions
 // dropped as more than `prune` below the best never hold the right frame.
 // With `near`, group starts are looked for only within `margin` units of
-// its likely starts.
+// its likely starts. Up to unit `pauseUntil` whatever follows the frame is
+// the pause before the next frame's "HI HI" (found there): key-up.
 FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<double>& dah, const KeyingShape& shape,
-                           double prune, const FrameDecision* near = nullptr, int margin = 0);
+                           double prune, const FrameDecision* near = nullptr, int margin = 0, int pauseUntil = 0);
+
+// The same frame on a grid over the same stretch whose units are `scale`
+// times as long (the grid's dit found to be the keyer's times scale).
+void StretchUnits(FrameDecision& d, double scale);
 
 }  // namespace mrv::audio

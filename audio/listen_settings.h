@@ -81,6 +81,42 @@ struct ListenSettings {
   double bookDahRuns = 0.2;      // a dah the runs measure this close to 3 dits is 3 for the first looks (tuning set, keying -6 dB, plain -10 dB, fast 0 dB, N=20: 0, 0.1, 0.15, 0.2 tried; at 0.2 plain and fast as before, keying 29 % wrong where 0 gave 28 %)
   double sameKeyerDah = 0.15;    // runs' dah this close to the last frame's: the same keyer, whose measured dah is kept
   double likelihoodTiming = 1;   // the decided frame's likelihood refines the timing (0: the runs' dah and the book's weighting stay)
+  // The keyer's pitches measured on each frame, with each character's start
+  // free (the dit's pitch sets the grid's dit, the dah's the dah), and the
+  // frame decided again under them; 0: the dah measured with the starts
+  // held, the grid's dit as fitted. Tuning seeds, wrong/confidently wrong %,
+  // 0 -> 1 (with pitchGain 40, ditReach 0.025, pauseKeyUp 1): keying 0 dB
+  // (1000-1039) 9.80/7.87 -> 2.92/1.71, -6 dB 15.6/10.4 -> 7.81/3.64; N=20
+  // (1000-1019) mixed 0 dB 17.9/6.17 -> 18.0/7.61 with 4 false frames where
+  // there were none, dropout -6 dB 3.37/1.03 -> 3.99/1.66, none-morse 2
+  // false frames where there were none; plain, paused, agc, retune,
+  // othermorse within a few groups. Off until those are put right.
+  double keyerPitches = 0;
+  // Before the next frame's "HI HI" (when it was found) what follows a frame
+  // is the pause, key-up (0: credited as any keying): else a frame that
+  // drops its last group loses nothing by it, and reading a fade at its start
+  // as a group more (every group after it shifted) costs nothing. Tuning
+  // seeds 1000-1039, keying 0 dB: 4.86/3.70 -> 3.51/2.49 % wrong/confidently
+  // wrong; -6 dB 6.07/2.02 -> 6.35/2.26.
+  double pauseKeyUp = 0;
+  // Log-likelihood the pitches measured on a frame (its dit's and its dah's)
+  // must gain over those it was decided with before they are taken: fitted
+  // to a weak frame they wander with its noise (plain -10 dB, seeds
+  // 1000-1009: 10.7 % wrong taking them whatever they gain, 7.2 % with a
+  // gain of 10 or more, as before they were measured), and fitted to another
+  // signal's keying they make it likelier. Keying 0/-6 dB
+  // (seeds 1000-1039) and mixed 0 dB (1000-1009), wrong/confidently wrong %:
+  //   10: 3.00/1.96, 6.71/2.70, 30.8/14.9 (5 false frames)
+  //   40: 2.92/1.71, 7.81/3.64, 25.0/11.2 (2 false frames)
+  double pitchGain = 40;
+  // The frame's own dit within this share of the scan's (with 4 % keying at
+  // 0 dB 3.48/2.45 % wrong/confidently wrong at pitchGain 10, 2.5 % 3.00/1.96;
+  // the keyers' dah of 2.6-3.4 puts the grid fitted on three dits 2 % off).
+  double ditReach = 0.025;
+  // The frame decided again from scratch under the timing the likelihood
+  // measured, where it moved from the first look's (0: only near the first
+  // look's groups). Keying -6 dB, seeds 1000-1039: 9.88/5.42 -> 7.65/3.26 %.
+  double redecide = 1;
   double runsFullLevel = 0.5;    // a key-down run counts when its energy reaches this share of the level (a faster fade's troughs break runs)
   // A key-down element may lie in a short deep dip of the fading (10-20 dB
   // for 0.3-1.5 s, one every 20-120 s) that the level does not follow: key-down

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/listen_settings.h"
 #include "audio/synth/beacon_synth.h"
 
 namespace mrv::audio {
@@ -97,13 +98,14 @@ class Passes : public testing::TestWithParam<PassesCase> {};
 
 void PrintTo(const PassesCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(Passes, GiveExactlyTheirFrames) {
-  const PassesCase& c = GetParam();
+void ExpectExactlyTheirFrames(const PassesCase& c) {
   std::mt19937_64 rng(5);
   Baseband b;
   for (const Pass& p : c.passes) AddPass(b, p, b.z.empty() ? 5 : 60, c.snrDb, rng);
   EXPECT_EQ(Listen(b), b.lines);
 }
+
+TEST_P(Passes, GiveExactlyTheirFrames) { ExpectExactlyTheirFrames(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keying, Passes,
@@ -181,6 +183,34 @@ INSTANTIATE_TEST_SUITE_P(
                     PassesCase{"SpeedCreepsUp", {{18, 4, 37, 0, 3, 0, 0, -0.03}}, -3},
                     PassesCase{"SpeedCreepsDown", {{30, 4, 38, 0, 3, 0, 0, 0.03}}, -3},
                     PassesCase{"EverythingOffAtOnce", {{25, 3, 39, 0, 3.3, 0.04, 0.1, 0.03}}, -3}),
+    [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
+
+// The same with the keyer's pitches measured on each frame (each
+// character's start free, the grid's dit set by the dit's pitch) and the
+// pause before the next "HI HI" key-up: two of the keyings not followed
+// above are read exactly (the dah of 3.4 dits still is not: the grid's dit
+// is held within 2.5 % of the scan's), and a second pass at another speed is still not read at the
+// first one's (a timing fitted to keying at the wrong speed makes it likelier).
+class PassesMeasuringThePitches : public Passes {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SetListenSetting("keyerPitches", 1));
+    ASSERT_TRUE(SetListenSetting("pauseKeyUp", 1));
+  }
+  void TearDown() override {
+    SetListenSetting("keyerPitches", 0);
+    SetListenSetting("pauseKeyUp", 0);
+  }
+};
+
+TEST_P(PassesMeasuringThePitches, GiveExactlyTheirFrames) { ExpectExactlyTheirFrames(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keying, PassesMeasuringThePitches,
+    testing::Values(PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0},
+                    PassesCase{"SpeedCreepsDown", {{30, 4, 38, 0, 3, 0, 0, 0.03}}, -3},
+                    PassesCase{"DahOf2_6Dits", {{22, 3, 34, 0, 2.6}}, -3},
+                    PassesCase{"SecondPassAtItsOwnSpeed", {{16, 3, 13}, {25, 4, 14}}, 0}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
 
 // Samples not heard (digital silence where the receiver's audio was lost)

@@ -4,6 +4,7 @@
 // noise between elements), in the proportions a weak recording has.
 #include "audio/element_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -155,6 +156,117 @@ TEST(DropoutEdge, HeardHalfOfADitCounts) {
   EXPECT_GT(dit[42], 0);  // [1050, 1150): its first half unheard
   EXPECT_NEAR(dit[38], 0, 1e-9);  // [950, 1050): wholly unheard, it says nothing
 }
+
+}  // namespace
+}  // namespace mrv::audio
+
+// The timing by the likelihood of a decided frame: keyed with a dah that is
+// not three dits and weighting, read back from the key-down units a decision
+// on another dah gives (the book's, or the runs' a fifth of a dit off): each
+// character's elements that dah apart, its start early or late by as much as
+// makes them fit best on average; and on a grid whose dit is not the
+// keyer's.
+namespace mrv::audio {
+namespace {
+
+struct Keying {
+  std::vector<std::complex<double>> cumulative;  // of the baseband, one sample more
+  std::vector<char> decided;                     // key-down units on a grid of 4 a dit from sample 0
+};
+
+// 46 random hexadecimal characters in groups of two, `dit` samples a dit,
+// amplitude 1, complex white noise of `sigma` a part; decided with dahs of
+// `decidedDah` on a grid of `gridDit`.
+Keying KeyedFrame(double dit, double dahDits, double weightDits, double sigma, double decidedDah, double gridDit, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_int_distribution<int> pick(0, 15);
+  std::normal_distribution<double> noise(0, sigma);
+  struct Span {
+    double begin, end;
+  };
+  std::vector<Span> keyed;
+  Keying k;
+  const auto mark = [&](double from, double dits) {
+    const std::size_t a = static_cast<std::size_t>(std::lround(from / gridDit * 4));
+    const std::size_t b = a + static_cast<std::size_t>(std::lround(dits * 4));
+    if (k.decided.size() < b) k.decided.resize(b, 0);
+    std::fill(k.decided.begin() + static_cast<std::ptrdiff_t>(a), k.decided.begin() + static_cast<std::ptrdiff_t>(b), 1);
+  };
+  double t = 2 * dit;
+  for (int c = 0; c < 46; ++c) {
+    const std::string_view code = kHexMorse[static_cast<std::size_t>(pick(rng))].code;
+    double span = 0;
+    for (char e : code) span += (e == '-' ? dahDits : 1.0) + 1;
+    double decidedSpan = 0;
+    for (char e : code) decidedSpan += (e == '-' ? decidedDah : 1.0) + 1;
+    // The decided elements laid over the keyer's with their centres together.
+    double decided = t + (span * dit - decidedSpan * gridDit) / 2;
+    for (char e : code) {
+      const double dits = e == '-' ? dahDits : 1.0;
+      keyed.push_back({t, t + (dits + weightDits) * dit});
+      mark(decided, e == '-' ? decidedDah : 1.0);
+      t += (dits + 1) * dit;
+      decided += ((e == '-' ? decidedDah : 1.0) + 1) * gridDit;
+    }
+    t += (c % 2 == 0 ? 2 : 6) * dit;
+  }
+  const std::size_t samples = static_cast<std::size_t>(t + 2 * dit);
+  k.decided.resize(static_cast<std::size_t>(static_cast<double>(samples) * 4 / gridDit) + 1, 0);
+  k.cumulative.assign(samples + 1, 0);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < samples; ++i) {
+    const double at = static_cast<double>(i) + 0.5;
+    while (next < keyed.size() && keyed[next].end <= at) ++next;
+    const double on = next < keyed.size() && keyed[next].begin <= at ? 1.0 : 0.0;
+    k.cumulative[i + 1] = k.cumulative[i] + std::complex<double>(on + noise(rng), noise(rng));
+  }
+  return k;
+}
+
+struct LikelihoodCase {
+  const char* name;
+  double dahDits, weightDits, sigma;
+  double decidedDah = 3;
+  double ditScale = 1;  // the keyer's dit over the grid's
+};
+
+class LikeliestTimingOf : public testing::TestWithParam<LikelihoodCase> {};
+
+void PrintTo(const LikelihoodCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(LikeliestTimingOf, AFrameDecidedOnTheBooksDahIsTheKeyersOwn) {
+  const LikelihoodCase& c = GetParam();
+  constexpr double kDit = 30;  // the grid's
+  const Keying k = KeyedFrame(kDit * c.ditScale, c.dahDits, c.weightDits, c.sigma, c.decidedDah, kDit, 7);
+  const auto at = [&](double x) {
+    const double clamped = std::clamp(x, 0.0, static_cast<double>(k.cumulative.size() - 1));
+    const std::size_t i = std::min(k.cumulative.size() - 2, static_cast<std::size_t>(clamped));
+    return k.cumulative[i] + (k.cumulative[i + 1] - k.cumulative[i]) * (clamped - static_cast<double>(i));
+  };
+  const double last = static_cast<double>(k.cumulative.size() - 1);
+  const BasebandView view{[&](double a, double b) { return std::complex<float>(at(b) - at(a)); },
+                          [&](double a, double b) { return a >= 0 && b <= last; }};
+  const double noise = 2 * c.sigma * c.sigma;
+  const std::vector<double> rho(k.decided.size() / 4 + 1, kDit * c.ditScale / noise);
+  ElementGrid grid;
+  grid.dit = kDit;
+  grid.units = 4;
+  grid.count = static_cast<int>(k.decided.size());
+  const KeyerTiming t = LikeliestTiming(view, {&rho, nullptr, noise}, grid, KeyerTiming{}, k.decided);
+  EXPECT_NEAR(t.dahDits, c.dahDits, 0.03);
+  EXPECT_NEAR(t.weightDits, c.weightDits, 0.05);
+  EXPECT_NEAR(t.ditScale, c.ditScale, 0.003);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ElementModel, LikeliestTimingOf,
+    testing::Values(LikelihoodCase{"ShortDah", 2.8, 0, 0.3}, LikelihoodCase{"LongDah", 3.2, 0, 0.3},
+                    LikelihoodCase{"ShortestDah", 2.6, 0, 0.3, 2.8}, LikelihoodCase{"LongestDahWeighted", 3.4, 0.15, 0.3, 3.2},
+                    LikelihoodCase{"ShortDahLight", 2.7, -0.15, 0.3, 2.9}, LikelihoodCase{"ShortDahInNoise", 2.8, 0, 1.5},
+                    // The grid fitted to the frame with a dah too long: its dit short.
+                    LikelihoodCase{"GridDitShort", 2.8, 0, 0.3, 3, 1.02},
+                    LikelihoodCase{"GridDitLong", 3.3, 0.1, 0.3, 3, 0.98}),
+    [](const testing::TestParamInfo<LikelihoodCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mrv::audio
