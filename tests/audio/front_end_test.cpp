@@ -408,3 +408,44 @@ TEST(ToneTrack, IsTheSameWhateverTheMemoryOfItsStepsBack) {
 
 }  // namespace
 }  // namespace mrv::audio
+
+namespace mrv::audio {
+namespace {
+
+// ---- re-tuning: the track steps where the tone steps ----
+
+// The survey sees a third of each second, so a track's step lies somewhere
+// in the second between two stretches; the intermediate signal around it,
+// heard at both frequencies, tells where: a keyed tone that re-tunes 250 Hz
+// at 10.37 s in noise has its step placed within a keying element of there,
+// not mid-way at 10 s, half a second of keying mixed down at the wrong frequency.
+TEST(JumpLocator, PutsAStepWhereTheToneSteps) {
+  const double rate = 8000, stepSec = 10.37;
+  std::vector<float> x(static_cast<std::size_t>(20 * rate));
+  uint32_t state = 4242;
+  const auto uniform = [&] { return (state = state * 1664525u + 1013904223u) / 4294967296.0 - 0.5; };
+  double phase = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    phase += (t < stepSec ? 700.0 : 950.0) / rate;
+    const bool down = std::fmod(t, 0.12) < 0.06;
+    x[i] = static_cast<float>((down ? 0.1 * std::sin(2 * M_PI * phase) : 0) + 0.3 * uniform());
+  }
+  std::vector<ToneBlock> blocks;
+  for (int i = 0; i < 20; ++i) blocks.push_back(Stretch(i + 0.5, {{i + 0.5 < stepSec ? 700.0 : 950.0, 20}}));
+  ToneTrack track(blocks, FrontEndSettings{});
+  ASSERT_TRUE(track.JumpAfter(9));
+  JumpLocator locator(track, rate);
+  ASSERT_TRUE(locator.Wanted());
+  for (std::size_t at = 0; at < x.size(); at += 1000) locator.Push(x.data() + at, std::min<std::size_t>(1000, x.size() - at));
+  locator.Apply(track);
+  EXPECT_NEAR(track.JumpTime(9), stepSec, 0.06);
+  EXPECT_NEAR(track.At(stepSec - 0.08), 700, 1);
+  EXPECT_NEAR(track.At(stepSec + 0.08), 950, 1);
+  // Without a step there is nothing to read.
+  std::vector<ToneBlock> steady(blocks.begin(), blocks.begin() + 10);
+  EXPECT_FALSE(JumpLocator(ToneTrack(steady, FrontEndSettings{}), rate).Wanted());
+}
+
+}  // namespace
+}  // namespace mrv::audio
