@@ -154,26 +154,6 @@ class Intermediate {
   std::vector<float> block_, decimated_;
 };
 
-// Where the tracks' jumps fall, from the intermediate signal read once more
-// (only when a track jumps); true when it was read.
-bool LocateJumps(Intermediate& input, const Chain& chain, TrackPlan& plan) {
-  std::vector<JumpLocator> locators;
-  bool wanted = false;
-  for (const ToneTrack& track : plan.tracks) {
-    locators.emplace_back(track, chain.intermediate);
-    wanted = wanted || locators.back().Wanted();
-  }
-  if (!wanted) return false;
-  int64_t read = 0;
-  std::size_t n = 0;
-  while (const float* x = input.Next(n, read)) {
-    if (n == 0) break;
-    for (JumpLocator& locator : locators) locator.Push(x, n);
-  }
-  for (std::size_t k = 0; k < plan.tracks.size(); ++k) locators[k].Apply(plan.tracks[k]);
-  return true;
-}
-
 // One track listened to over one span: its mix-down and its search.
 struct Listener {
   Listener(const TrackPlan& plan, const ListenSpan& span, double rate)
@@ -281,14 +261,12 @@ ListenResult ListenThrough(SoundSource& source, const std::string& name, const L
   const Chain chain = ChainFor(source.SampleRate());
   IntermediateStore store(kStoreInMemory);
   const auto began = std::chrono::steady_clock::now();
-  TrackPlan plan = FirstPass(source, chain, progress, store);
+  const TrackPlan plan = FirstPass(source, chain, progress, store);
   if (!source.Error().empty()) return Unreadable(name, source.Error());
   result.warnings = source.Warnings();
   const auto surveyed = std::chrono::steady_clock::now();
   Intermediate input(store, source, chain);
   if (!input.Rewind()) return Unreadable(name, "the recording cannot be read a second time (it cannot seek)");
-  if (LocateJumps(input, chain, plan) && !input.Rewind())
-    return Unreadable(name, "the recording cannot be read a second time (it cannot seek)");
   double wpm = 0;
   const std::vector<TrackFrame> frames = SecondPass(input, chain, plan, progress, wpm);
   if (!source.Error().empty()) return Unreadable(name, source.Error());  // read anew from the file

@@ -138,8 +138,6 @@ ToneTrack::ToneTrack(const std::vector<ToneBlock>& blocks, const FrontEndSetting
   const std::size_t bins = static_cast<std::size_t>(std::lround((highHz - lowHz) / s.gridHz)) + 1;
   const Path path = TonePath(blocks, s, lowHz, bins, taken, stepBytes);
   jumpAfter_ = path.jumpAfter;
-  jumpAt_.assign(n, 0);
-  for (std::size_t i = 0; i + 1 < n; ++i) jumpAt_[i] = 0.5 * (blocks[i].timeSec + blocks[i + 1].timeSec);
   // On the path, a stretch's peak gives the frequency and, by how far it
   // stands out, the weight of the fit; the tone is heard from the first
   // stretch with a peak on the path that has another within heardSpan
@@ -288,7 +286,6 @@ void ToneTrack::SwapFrom(std::size_t i, ToneTrack& other) {
   swapTail(heard_, other.heard_);
   swapTail(strong_, other.strong_);
   swapTail(jumpAfter_, other.jumpAfter_);
-  swapTail(jumpAt_, other.jumpAt_);
 }
 
 void ToneTrack::Untangle(ToneTrack& other, double claimHz) {
@@ -393,14 +390,6 @@ void WithoutHum(std::vector<ToneBlock>& blocks, double mainsHz, double tolerance
 
 TrackPlan PlanTracks(std::vector<ToneBlock> blocks, const FrontEndSettings& s, double endSec, double mainsHz) {
   WithoutHum(blocks, mainsHz, s.humPeakHz);
-  // MRV_LISTEN_PEAKS set: the survey's peaks, frequency/level/keying, a line a stretch.
-  if (std::getenv("MRV_LISTEN_PEAKS") != nullptr) {
-    for (const ToneBlock& b : blocks) {
-      std::fprintf(stderr, "peaks %.1f", b.timeSec);
-      for (const TonePeak& p : b.peaks) std::fprintf(stderr, " %.0f/%.0f/%.2f", p.hz, p.level, p.keyed);
-      std::fprintf(stderr, "\n");
-    }
-  }
   TrackPlan plan;
   plan.tracks.emplace_back(blocks, s);
   plan.spans = PassSpans(plan.tracks.front(), s, endSec);
@@ -460,84 +449,13 @@ TrackPlan PlanTracks(std::vector<ToneBlock> blocks, const FrontEndSettings& s, d
   return plan;
 }
 
-namespace {
-
-// A block of 10 ms hears some 100 Hz around its frequency, the width of the
-// baseband, and resolves the edges of keying at 40 WPM (a dit is 30 ms).
-constexpr double kJumpBlockSec = 0.01;
-// Beyond the two stretches' times: each stretch's spectrum spans a third of
-// a second around it, so the tone may have jumped that early or that late.
-constexpr double kJumpReachSec = 0.2;
-
-}  // namespace
-
-JumpLocator::JumpLocator(const ToneTrack& track, double rate)
-    : rate_(rate), block_(std::max(1, static_cast<int>(std::lround(kJumpBlockSec * rate)))) {
-  const std::size_t n = track.Stretches();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (!track.JumpAfter(i)) continue;
-    // Not past the midpoints to the stretches beyond, where a neighbouring jump's window begins.
-    double from = track.TimeOf(i) - kJumpReachSec, to = track.TimeOf(i + 1) + kJumpReachSec;
-    if (i > 0) from = std::max(from, 0.5 * (track.TimeOf(i - 1) + track.TimeOf(i)));
-    if (i + 2 < n) to = std::min(to, 0.5 * (track.TimeOf(i + 1) + track.TimeOf(i + 2)));
-    Window w;
-    w.stretch = i;
-    w.from = std::max<int64_t>(0, std::llround(from * rate));
-    w.to = std::llround(to * rate);
-    w.beforeHz = track.HzOf(i);
-    w.afterHz = track.HzOf(i + 1);
-    if (w.to > w.from) windows_.push_back(std::move(w));
-  }
-}
-
-void JumpLocator::Push(const float* x, std::size_t n) {
-  const int64_t end = at_ + static_cast<int64_t>(n);
-  for (Window& w : windows_) {
-    const int64_t from = std::max(at_, w.from), to = std::min(end, w.to);
-    for (int64_t k = from; k < to; ++k) {
-      const double t = static_cast<double>(k) / rate_;
-      const float v = x[k - at_];
-      w.sumBefore += v * Complex(std::polar(1.0f, static_cast<float>(-2 * M_PI * std::fmod(w.beforeHz * t, 1.0))));
-      w.sumAfter += v * Complex(std::polar(1.0f, static_cast<float>(-2 * M_PI * std::fmod(w.afterHz * t, 1.0))));
-      if (++w.inBlock < block_) continue;
-      w.before.push_back(std::norm(w.sumBefore));
-      w.after.push_back(std::norm(w.sumAfter));
-      w.sumBefore = w.sumAfter = Complex(0, 0);
-      w.inBlock = 0;
-    }
-  }
-  at_ = end;
-}
-
-void JumpLocator::Apply(ToneTrack& track) const {
-  for (const Window& w : windows_) {
-    const std::size_t blocks = w.before.size();
-    if (blocks == 0) continue;
-    // The power heard before the jump at its frequency and after it at the
-    // other, for a jump at the start of each block: the largest wins. (A
-    // steady line at one of them, hum the track rested on before the tone,
-    // weighs as much as key-down and holds the jump on its side; taking each
-    // frequency's median out first read the mixed family worse on the tuning
-    // seeds, so it stays the plain power.)
-    double score = 0;
-    for (double p : w.after) score += p;
-    double best = score;
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < blocks; ++k) {
-      score += w.before[k] - w.after[k];
-      if (score > best) best = score, at = k + 1;
-    }
-    track.SetJumpTime(w.stretch, (static_cast<double>(w.from) + static_cast<double>(at) * block_) / rate_);
-  }
-}
-
 double ToneTrack::At(double timeSec) const {
   if (hz_.empty()) return 0;
   if (timeSec <= time_.front()) return hz_.front();
   if (timeSec >= time_.back()) return hz_.back();
   const auto it = std::upper_bound(time_.begin(), time_.end(), timeSec);
   const std::size_t i = static_cast<std::size_t>(it - time_.begin());
-  if (jumpAfter_[i - 1]) return timeSec < jumpAt_[i - 1] ? hz_[i - 1] : hz_[i];
+  if (jumpAfter_[i - 1]) return timeSec < 0.5 * (time_[i - 1] + time_[i]) ? hz_[i - 1] : hz_[i];
   const double f = (timeSec - time_[i - 1]) / (time_[i] - time_[i - 1]);
   return hz_[i - 1] + f * (hz_[i] - hz_[i - 1]);
 }

@@ -58,9 +58,6 @@ class ToneTrack {
   bool StrongAt(std::size_t i) const { return strong_[i]; }
   // The track jumps between this stretch and the next.
   bool JumpAfter(std::size_t i) const { return jumpAfter_[i]; }
-  // When it jumps there: mid-way between the stretches until told better.
-  double JumpTime(std::size_t i) const { return jumpAt_[i]; }
-  void SetJumpTime(std::size_t i, double timeSec) { jumpAt_[i] = timeSec; }
   // The level of the peak heard on the track (dB over the stretch's median), 0 when none.
   double LevelAt(std::size_t i) const { return level_[i]; }
   // The peaks of the blocks that lie on this track where it is heard, within
@@ -76,39 +73,9 @@ class ToneTrack {
 
  private:
   void SwapFrom(std::size_t i, ToneTrack& other);
-  std::vector<double> time_, hz_, level_, jumpAt_;
+  std::vector<double> time_, hz_, level_;
   std::vector<bool> heard_, strong_, jumpAfter_;
   double meanLevel_ = 0, evidence_ = 0;
-};
-
-// Where a track's jumps fall within the second between two stretches (the
-// survey sees a third of each second): the intermediate signal around each
-// jump is heard at the frequency before it and at the one after, in short
-// blocks, and the jump is put where the power heard at the first before it
-// and at the second after it is largest. Keying off throughout leaves it
-// anywhere, where it matters not.
-class JumpLocator {
- public:
-  // rate: the intermediate signal's, whose first sample is at time 0.
-  JumpLocator(const ToneTrack& track, double rate);
-  bool Wanted() const { return !windows_.empty(); }
-  void Push(const float* x, std::size_t n);
-  // Sets the jump times found on the track (the one given to the constructor).
-  void Apply(ToneTrack& track) const;
-
- private:
-  struct Window {
-    std::size_t stretch = 0;   // the jump after this stretch
-    int64_t from = 0, to = 0;  // samples [from, to)
-    double beforeHz = 0, afterHz = 0;
-    Complex sumBefore{0, 0}, sumAfter{0, 0};
-    int inBlock = 0;
-    std::vector<double> before, after;  // each block's power at the two frequencies
-  };
-  double rate_;
-  int block_;
-  int64_t at_ = 0;
-  std::vector<Window> windows_;
 };
 
 // A stretch of time in which a track is listened to.
