@@ -892,8 +892,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
       std::fprintf(stderr, "  by the likelihood: weighting %.3f (a dah %.3f), lead %.3f, dah %.3f dits, dit %.4f of the grid's\n",
                    timing.weightDits, timing.dahWeightDits, timing.leadDits, timing.dahDits, timing.ditScale);
     }
-    // Measured again after the second decision, the dit stays within 4 %
-    // of the scan's (further, the frame is not keyed at this speed).
+    // Measured again after the second decision, the dit stays within
+    // ditReach of the scan's (further, the frame is not keyed at this speed).
     timing.ditScale = std::clamp(timing.ditScale, (1 - Tuned().ditReach) * dit_ / lat.dit, (1 + Tuned().ditReach) * dit_ / lat.dit);
     if (timing.ditScale != 1) {
       lat.dit *= timing.ditScale;

@@ -80,7 +80,7 @@ class BeaconSearch {
   std::vector<std::complex<double>> cumulative_;
   std::vector<int32_t> unheard_;  // unheard_[i]: samples before base_ + i not heard, counted the same way
   std::vector<uint8_t> pendingHeard_;              // marks of the samples the residual tone still holds
-  int64_t base_ = 0;  // absolute index of buffer_[0]
+  int64_t base_ = 0;  // absolute index of the first sample kept
   double scanPos_ = 0;
   double expectUntil_ = -1;  // up to here the next frame is due (samples)
   double lastEnd_ = -1;      // where the last frame kept ends (samples)

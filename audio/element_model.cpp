@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 
 #include "audio/frame_dp.h"
@@ -279,6 +279,15 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
     return k.ditDown >= 0.5 * s0 && k.dahDown >= 1.5 * s0 && std::abs(k.dit / start.dit - 1) <= Tuned().ditReach && std::abs(k.dah - start.dah) <= 0.5 &&
            ratio >= 2.4 && ratio <= 3.6 && std::abs(k.lead) <= 0.5;
   };
+  // k becomes the likeliest when it is allowed and scores above best.
+  const auto tryPitches = [&](const Pitches& k, double& best, const auto& score) {
+    if (!allowed(k)) return false;
+    const double v = score(k);
+    if (v <= best) return false;
+    best = v;
+    likeliest = k;
+    return true;
+  };
   // Along one field on a grid around the best so far.
   const auto along = [&](double Pitches::*field, double step, int reach, const auto& score) {
     const Pitches centre = likeliest;
@@ -287,12 +296,7 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
       if (i == 0) continue;
       Pitches k = centre;
       k.*field += step * i;
-      if (!allowed(k)) continue;
-      const double v = score(k);
-      if (v > best) {
-        best = v;
-        likeliest = k;
-      }
+      tryPitches(k, best, score);
     }
   };
   // Some fields by steps that shrink while no move pays (the two pitches
@@ -306,11 +310,7 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
         for (const double sign : {1.0, -1.0}) {
           Pitches k = likeliest;
           k.*field += sign * step;
-          if (!allowed(k)) continue;
-          const double v = score(k);
-          if (v > best) {
-            best = v;
-            likeliest = k;
+          if (tryPitches(k, best, score)) {
             improved = true;
             break;
           }
@@ -355,8 +355,8 @@ KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, 
 // and the pitches before it within the character put it (the dah's pitch is
 // the one tried), so that a dah's length moves the elements after it; the
 // characters' starts as decided.
-KeyerTiming LikeliestTimingStartsHeld(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
-                            const std::vector<char>& keyDown) {
+KeyerTiming LikeliestTimingStartsHeld(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid,
+                                      const KeyerTiming& timing, const std::vector<char>& keyDown) {
   if (levels.rho == nullptr || levels.rho->empty()) return timing;
   using Element = DecidedElement;
   std::vector<std::size_t> characterStarts;

@@ -83,7 +83,7 @@ void ElementLlrs(const BasebandView& view, const SlotLevels& levels, const Eleme
 // runs' measure of the weighting leans with the level it is read at and
 // their dah with the noise that breaks runs, the likelihood does neither;
 // and the grid's units need not begin where key-down does (the lead).
-// Searched around the timing given (within 3 % of its dit, 0.45 dit of its
+// Searched around the timing given (within ditReach of its dit, 0.45 dit of its
 // dah's pitch and half a dit of lead).
 KeyerTiming LikeliestTiming(const BasebandView& view, const SlotLevels& levels, const ElementGrid& grid, const KeyerTiming& timing,
                           const std::vector<char>& keyDown);

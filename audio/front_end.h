@@ -133,8 +133,7 @@ class ToneSurvey {
   void Process(const float* x, std::size_t n);
   // The signal has ended: a stretch still waiting for its partner is analysed.
   void Finish();
-  const std::vector<ToneBlock>& Blocks() const { return blocks_; }
-  // The blocks handed over (Blocks() is empty after it).
+  // The blocks of the stretches surveyed, handed over once.
   std::vector<ToneBlock> TakeBlocks() { return std::move(blocks_); }
   // After Finish: the fundamental of the mains hum whose harmonics stand as
   // steady lines in the spectra, 0 when there is none.

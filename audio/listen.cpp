@@ -197,9 +197,12 @@ std::vector<TrackFrame> SecondPass(Intermediate& input, const Chain& chain, cons
   to[lastPass] = std::numeric_limits<int64_t>::max();
   std::vector<std::unique_ptr<Listener>> listeners(spans);
   std::vector<std::optional<SpanHeard>> heard(spans);
-  const auto finish = [&](std::size_t i) {
+  const auto listener = [&](std::size_t i) -> Listener& {
     if (!listeners[i]) listeners[i] = std::make_unique<Listener>(plan, plan.spans[i], chain.intermediate);
-    Listener& l = *listeners[i];
+    return *listeners[i];
+  };
+  const auto finish = [&](std::size_t i) {
+    Listener& l = listener(i);
     l.search.Finish();
     SpanHeard h{l.search.Frames(), l.index, l.search.Wpm()};
     const double offset = static_cast<double>(l.from) / chain.intermediate;
@@ -221,8 +224,7 @@ std::vector<TrackFrame> SecondPass(Intermediate& input, const Chain& chain, cons
       if (heard[i]) continue;
       const int64_t a = std::max(at, from[i]), b = std::min(end, to[i]);
       if (a >= b) continue;
-      if (!listeners[i]) listeners[i] = std::make_unique<Listener>(plan, plan.spans[i], chain.intermediate);
-      Listener& l = *listeners[i];
+      Listener& l = listener(i);
       narrow.clear();
       marks.clear();
       l.baseband.Process(x + (a - at), static_cast<std::size_t>(b - a), l.track, narrow, marks);
