@@ -13,6 +13,9 @@
 # Two fixed sets of seeds; recording n of a point has seed FIRST + n:
 #   tuning    seeds 1000-1999: measure and choose changes on these
 #   heldout   seeds 9000-9999: only run to report, never to choose a change
+# TUNING_FIRST moves the tuning set's first seed within 1000-1999 (e.g. 1500:
+# a stretch of tuning seeds kept for checking a change broadly, whose single
+# recordings nobody looks into while changing the decoder).
 #
 # Environment:
 #   SET       tuning, heldout or both (default both)
@@ -41,7 +44,7 @@ CORE=${CORE:-2}
 LONG_TIMEOUT=${LONG_TIMEOUT:-120}
 TMP=${TMP:-/tmp/mrv-bench-families}
 OUT=${OUT:-$ROOT/docs}
-TUNING_FIRST_SEED=1000
+TUNING_FIRST_SEED=${TUNING_FIRST:-1000}
 HELDOUT_FIRST_SEED=9000
 SEEDS_A_SET=1000
 # The ideal decoder is told each frame's data span as a grid of dits from
@@ -56,6 +59,9 @@ case $SET in
   both) SETS="tuning heldout" ;;
   *) echo "families.sh: SET must be tuning, heldout or both" >&2; exit 2 ;;
 esac
+if ! [[ $TUNING_FIRST_SEED =~ ^[0-9]+$ ]] || [ "$TUNING_FIRST_SEED" -lt 1000 ] || [ "$TUNING_FIRST_SEED" -gt 1999 ]; then
+  echo "families.sh: TUNING_FIRST must be 1000 to 1999" >&2; exit 2
+fi
 if ! [[ $N =~ ^[0-9]+$ ]] || [ "$N" -lt 1 ] || [ "$N" -gt "$SEEDS_A_SET" ]; then
   echo "families.sh: N must be 1 to $SEEDS_A_SET" >&2; exit 2
 fi
