@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace mrv::audio {
 namespace {
@@ -33,6 +34,39 @@ std::size_t NearestPowerOfTwo(double samples) {
   while (static_cast<double>(size) * 1.5 < samples) size *= 2;
   return size;
 }
+
+using Floats = float __attribute__((vector_size(16)));
+
+#if defined(__clang__)
+#define MRV_SHUFFLE(a, b, i, j, k, l) __builtin_shufflevector(a, b, i, j, k, l)
+#else
+#define MRV_SHUFFLE(a, b, i, j, k, l) __builtin_shuffle(a, b, Lanes{i, j, k, l})
+using Lanes = int __attribute__((vector_size(16)));
+#endif
+
+// The first `whole` rows of four phases (x[4m + p] to phases[p * rows + m]),
+// four rows at a time as a four-by-four transpose; returns how many it split.
+std::size_t SplitFourPhases(const float* x, std::size_t whole, std::size_t rows, float* phases) {
+  std::size_t m = 0;
+  for (; m + 4 <= whole; m += 4) {
+    Floats a, b, c, d;
+    std::memcpy(&a, x + 4 * m, sizeof a);
+    std::memcpy(&b, x + 4 * m + 4, sizeof b);
+    std::memcpy(&c, x + 4 * m + 8, sizeof c);
+    std::memcpy(&d, x + 4 * m + 12, sizeof d);
+    const Floats ab01 = MRV_SHUFFLE(a, b, 0, 4, 1, 5), ab23 = MRV_SHUFFLE(a, b, 2, 6, 3, 7);
+    const Floats cd01 = MRV_SHUFFLE(c, d, 0, 4, 1, 5), cd23 = MRV_SHUFFLE(c, d, 2, 6, 3, 7);
+    const Floats p0 = MRV_SHUFFLE(ab01, cd01, 0, 1, 4, 5), p1 = MRV_SHUFFLE(ab01, cd01, 2, 3, 6, 7);
+    const Floats p2 = MRV_SHUFFLE(ab23, cd23, 0, 1, 4, 5), p3 = MRV_SHUFFLE(ab23, cd23, 2, 3, 6, 7);
+    std::memcpy(phases + m, &p0, sizeof p0);
+    std::memcpy(phases + rows + m, &p1, sizeof p1);
+    std::memcpy(phases + 2 * rows + m, &p2, sizeof p2);
+    std::memcpy(phases + 3 * rows + m, &p3, sizeof p3);
+  }
+  return m;
+}
+
+#undef MRV_SHUFFLE
 
 }  // namespace
 
@@ -59,27 +93,56 @@ void Decimator<T>::Process(const T* in, std::size_t n, std::vector<T>& out) {
   const std::size_t count = (buffer_.size() - length) / factor + 1;
   const std::size_t first = out.size();
   out.resize(first + count);
-  T* y = out.data() + first;
   const T* x = buffer_.data();
-  // Outputs in blocks, tap by tap: the inputs split into their `factor`
-  // phases, a tap's products for a block's outputs lie side by side. Each
-  // output is still summed tap by tap in order, as one dot product would be
-  // (the same to the bit).
+  // The inputs split into their `factor` phases, so that a tap's products for
+  // neighbouring outputs lie side by side (entries past the inputs are never
+  // read: the last output's window ends at the last input).
   const std::size_t rows = count + (length - 1) / factor;
-  std::vector<T> phases(factor * rows);
-  for (std::size_t p = 0; p < factor; ++p) {
-    for (std::size_t m = 0; m < rows && m * factor + p < buffer_.size(); ++m) phases[p * rows + m] = x[m * factor + p];
+  phases_.resize(factor * rows);
+  std::size_t split = 0;  // the rows split four at a time
+  if constexpr (std::is_same_v<T, float>) {
+    if (factor == 4) split = SplitFourPhases(x, std::min(rows, buffer_.size() / 4), rows, phases_.data());
   }
-  constexpr std::size_t kBlock = 64;
-  for (std::size_t k = 0; k < count; k += kBlock) {
-    const std::size_t block = std::min(kBlock, count - k);
-    T* sum = y + k;
-    std::fill(sum, sum + block, T{});
+  for (std::size_t p = 0; p < factor; ++p) {
+    const std::size_t end = std::min(rows, (buffer_.size() - p + factor - 1) / factor);
+    T* row = phases_.data() + p * rows;
+    for (std::size_t m = split; m < end; ++m) row[m] = x[m * factor + p];
+  }
+  // A complex sample is its two floats (the standard's layout), each summed as
+  // the complex product and sum would: the real and the imaginary part each
+  // times the tap. A block of outputs is summed in registers tap by tap, each
+  // output from zero and in the taps' order, as one dot product would be (the
+  // same to the bit: four floats a register, each multiplied and added alone).
+  constexpr std::size_t kWidth = sizeof(T) / sizeof(float);
+  constexpr std::size_t kRegisters = 8, kLanes = kRegisters * 4;
+  constexpr std::size_t kBlock = kLanes / kWidth;
+  const float* phases = reinterpret_cast<const float*>(phases_.data());
+  float* y = reinterpret_cast<float*>(out.data() + first);
+  const auto row = [&](std::size_t k, std::size_t i) { return phases + ((i % factor) * rows + k + i / factor) * kWidth; };
+  std::size_t k = 0;
+  for (; k + kBlock <= count; k += kBlock) {
+    Floats acc[kRegisters] = {};
     for (std::size_t i = 0; i < length; ++i) {
       const float h = taps_[i];
-      const T* in = phases.data() + (i % factor) * rows + k + i / factor;
-      for (std::size_t b = 0; b < block; ++b) sum[b] += h * in[b];
+      const Floats tap = {h, h, h, h};
+      const float* in = row(k, i);
+      for (std::size_t r = 0; r < kRegisters; ++r) {
+        Floats v;
+        std::memcpy(&v, in + 4 * r, sizeof v);
+        acc[r] += tap * v;
+      }
     }
+    std::memcpy(y + k * kWidth, acc, sizeof acc);
+  }
+  const std::size_t lanes = (count - k) * kWidth;
+  if (lanes > 0) {
+    float acc[kLanes] = {};
+    for (std::size_t i = 0; i < length; ++i) {
+      const float h = taps_[i];
+      const float* in = row(k, i);
+      for (std::size_t c = 0; c < lanes; ++c) acc[c] += h * in[c];
+    }
+    std::copy(acc, acc + lanes, y + k * kWidth);
   }
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count * factor));
 }

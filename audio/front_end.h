@@ -33,6 +33,7 @@ class Decimator {
   int factor_;
   std::vector<float> taps_;
   std::vector<T> buffer_;  // the inputs from the next output's window on
+  std::vector<T> phases_;  // the inputs split into their phases, kept between calls
 };
 
 // The intermediate signal kept from the first pass for the second, so that
