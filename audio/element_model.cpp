@@ -427,9 +427,14 @@ void ElementLlrs(const BasebandView& view, const SlotLevels& levels, const Eleme
   const auto mixture = [&](const std::array<double, 3>& v) {
     if (levelsTried == 1) return v[0];
     const double top = std::max({v[0] + prior[0], v[1] + prior[1], v[2] + prior[2]});
+    // The largest term is exp(0), exactly 1; where the others are lost in
+    // its rounding, the sum is 1 and its log 0: neither is computed.
     double sum = 0;
-    for (std::size_t i = 0; i < 3; ++i) sum += std::exp(v[i] + prior[i] - top);
-    return top + std::log(sum);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double e = v[i] + prior[i] - top;
+      sum += e == 0 ? 1.0 : std::exp(e);
+    }
+    return top + (sum == 1 ? 0.0 : std::log(sum));
   };
   for (std::size_t q = 0; q < count; ++q) {
     const double a = grid.from + static_cast<double>(q) * l / grid.units + timing.leadDits * l;

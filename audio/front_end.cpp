@@ -68,6 +68,46 @@ std::size_t SplitFourPhases(const float* x, std::size_t whole, std::size_t rows,
 
 #undef MRV_SHUFFLE
 
+// The filter's outputs from the inputs split into their phases (each input
+// `width` floats, phase p's row at phases + p * rows * width). A block of
+// outputs is summed in registers tap by tap, each output from zero and in the
+// taps' order, as one dot product would be: the same to the bit, each float
+// multiplied and added alone, whether eight floats a register (AVX, where the
+// processor has it) or four. Not fused: neither clone may use FMA.
+__attribute__((target_clones("avx2", "default")))
+void SumPhases(const float* phases, std::size_t rows, std::size_t factor, std::size_t width, const float* taps,
+               std::size_t length, std::size_t count, float* y) {
+  using Wide = float __attribute__((vector_size(32)));
+  constexpr std::size_t kRegisters = 4, kLanes = kRegisters * 8;
+  const std::size_t block = kLanes / width;
+  const auto row = [&](std::size_t k, std::size_t i) { return phases + ((i % factor) * rows + k + i / factor) * width; };
+  std::size_t k = 0;
+  for (; k + block <= count; k += block) {
+    Wide acc[kRegisters] = {};
+    for (std::size_t i = 0; i < length; ++i) {
+      const float h = taps[i];
+      const Wide tap = {h, h, h, h, h, h, h, h};
+      const float* in = row(k, i);
+      for (std::size_t r = 0; r < kRegisters; ++r) {
+        Wide v;
+        std::memcpy(&v, in + 8 * r, sizeof v);
+        acc[r] += tap * v;
+      }
+    }
+    std::memcpy(y + k * width, acc, sizeof acc);
+  }
+  const std::size_t lanes = (count - k) * width;
+  if (lanes > 0) {
+    float acc[kLanes] = {};
+    for (std::size_t i = 0; i < length; ++i) {
+      const float h = taps[i];
+      const float* in = row(k, i);
+      for (std::size_t c = 0; c < lanes; ++c) acc[c] += h * in[c];
+    }
+    std::copy(acc, acc + lanes, y + k * width);
+  }
+}
+
 }  // namespace
 
 template <typename T>
@@ -110,40 +150,10 @@ void Decimator<T>::Process(const T* in, std::size_t n, std::vector<T>& out) {
   }
   // A complex sample is its two floats (the standard's layout), each summed as
   // the complex product and sum would: the real and the imaginary part each
-  // times the tap. A block of outputs is summed in registers tap by tap, each
-  // output from zero and in the taps' order, as one dot product would be (the
-  // same to the bit: four floats a register, each multiplied and added alone).
+  // times the tap.
   constexpr std::size_t kWidth = sizeof(T) / sizeof(float);
-  constexpr std::size_t kRegisters = 8, kLanes = kRegisters * 4;
-  constexpr std::size_t kBlock = kLanes / kWidth;
-  const float* phases = reinterpret_cast<const float*>(phases_.data());
-  float* y = reinterpret_cast<float*>(out.data() + first);
-  const auto row = [&](std::size_t k, std::size_t i) { return phases + ((i % factor) * rows + k + i / factor) * kWidth; };
-  std::size_t k = 0;
-  for (; k + kBlock <= count; k += kBlock) {
-    Floats acc[kRegisters] = {};
-    for (std::size_t i = 0; i < length; ++i) {
-      const float h = taps_[i];
-      const Floats tap = {h, h, h, h};
-      const float* in = row(k, i);
-      for (std::size_t r = 0; r < kRegisters; ++r) {
-        Floats v;
-        std::memcpy(&v, in + 4 * r, sizeof v);
-        acc[r] += tap * v;
-      }
-    }
-    std::memcpy(y + k * kWidth, acc, sizeof acc);
-  }
-  const std::size_t lanes = (count - k) * kWidth;
-  if (lanes > 0) {
-    float acc[kLanes] = {};
-    for (std::size_t i = 0; i < length; ++i) {
-      const float h = taps_[i];
-      const float* in = row(k, i);
-      for (std::size_t c = 0; c < lanes; ++c) acc[c] += h * in[c];
-    }
-    std::copy(acc, acc + lanes, y + k * kWidth);
-  }
+  SumPhases(reinterpret_cast<const float*>(phases_.data()), rows, factor, kWidth, taps_.data(), length, count,
+            reinterpret_cast<float*>(out.data() + first));
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count * factor));
 }
 

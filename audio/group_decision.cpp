@@ -186,17 +186,17 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   std::array<double, 16> terms{};
   for (int k = 0; k < sh.kinds; ++k) {
     auto& row = byKind[static_cast<std::size_t>(k)];
-    for (int j = 0; j < span; ++j) {
-      if (j >= n) {
-        row[static_cast<std::size_t>(j)] = sh.kindLogCount[static_cast<std::size_t>(k)];
-        continue;
-      }
-      int count = 0;
-      for (std::size_t c = 0; c < 16; ++c) {
-        if (sh.kindOf[c] == k) terms[static_cast<std::size_t>(count++)] = at(chars[c], j);
-      }
+    // The characters of this length, in their order.
+    std::array<const double*, 16> of{};
+    int count = 0;
+    for (std::size_t c = 0; c < 16; ++c) {
+      if (sh.kindOf[c] == k) of[static_cast<std::size_t>(count++)] = chars[c].data();
+    }
+    for (int j = 0; j < std::min(n, span); ++j) {
+      for (int i = 0; i < count; ++i) terms[static_cast<std::size_t>(i)] = of[static_cast<std::size_t>(i)][j];
       row[static_cast<std::size_t>(j)] = LogSum(terms.data(), count);
     }
+    for (int j = std::max(0, n); j < span; ++j) row[static_cast<std::size_t>(j)] = sh.kindLogCount[static_cast<std::size_t>(k)];
   }
   // What is still to be gained from unit j on, roughly: positions that have
   // taken in different amounts of the signal compare fairly with it added.

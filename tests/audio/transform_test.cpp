@@ -81,7 +81,7 @@ void ExpectDirectFilter(int factor, const std::vector<std::size_t>& calls) {
 }
 
 TEST(Decimator, EachOutputIsTheFilterSummedTapByTap) {
-  for (int factor : {1, 2, 3, 4}) {
+  for (int factor : {1, 2, 3, 4, 13}) {
     SCOPED_TRACE(factor);
     ExpectDirectFilter<float>(factor, {1, 7, 300, 64, 1000, 5});
     ExpectDirectFilter<Complex>(factor, {3, 129, 2, 700});
