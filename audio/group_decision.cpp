@@ -37,6 +37,15 @@ double AddLog(double a, double b) {
   return a + std::log1p(std::exp(b - a));
 }
 
+// `count` rows of `length` values each, every one `value`: each row filled
+// on its own (made as copies of one row, every row would be read as well as
+// written).
+std::vector<std::vector<double>> Rows(int count, int length, double value) {
+  std::vector<std::vector<double>> rows(static_cast<std::size_t>(count));
+  for (auto& row : rows) row.assign(static_cast<std::size_t>(length), value);
+  return rows;
+}
+
 // The 16 characters in units: each element's offset and kind, the length.
 struct Shapes {
   struct Element {
@@ -91,8 +100,7 @@ struct BestWays {
 
 BestWays BestWaysOn(const std::vector<std::vector<double>>& byKind, const std::vector<double>& rest, const Shapes& sh,
                     const std::vector<std::pair<int, int>>& window, int width, int span, int charGap, int wordGap, int cs, int ws) {
-  BestWays ways{std::vector<std::vector<double>>(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf)),
-                std::vector<std::vector<double>>(kGroups, std::vector<double>(static_cast<std::size_t>(span), kNegInf))};
+  BestWays ways{Rows(kGroups + 1, width, kNegInf), Rows(kGroups, span, kNegInf)};
   auto& most = ways.group;
   for (int j = window[kGroups].first; j <= window[kGroups].second; ++j) most[kGroups][static_cast<std::size_t>(j)] = rest[static_cast<std::size_t>(j)];
   const int reach = span + sh.longest + wordGap + 1;
@@ -174,15 +182,34 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   // Log-likelihood of each character starting at each unit (beyond what was
   // heard every character is alike: 0), and summed over each length.
   // Element by element along the grid (the same sums, in the same order).
-  std::vector<std::vector<double>> chars(16, std::vector<double>(static_cast<std::size_t>(span), 0));
+  std::vector<std::vector<double>> chars = Rows(16, span, 0);
+  // Unit by unit, each sum held while its elements are added in their
+  // order (element by element along the grid would write every sum once
+  // for each of its elements).
   for (std::size_t c = 0; c < 16; ++c) {
     double* sum = chars[c].data();
-    for (const Shapes::Element& e : sh.elements[c]) {
-      const double* v = (e.dah ? dah : dit).data() + e.offset;
-      for (int j = 0; j < n - e.offset; ++j) sum[j] += v[j];
+    const auto& elements = sh.elements[c];
+    std::array<const double*, 8> from{};
+    int reach = n;  // the units at which every element lies within the grid
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      from[i] = (elements[i].dah ? dah : dit).data() + elements[i].offset;
+      reach = std::min(reach, n - elements[i].offset);
+    }
+    const std::size_t count = elements.size();
+    for (int j = 0; j < std::max(0, reach); ++j) {
+      double s = 0;
+      for (std::size_t i = 0; i < count; ++i) s += from[i][j];
+      sum[j] = s;
+    }
+    for (int j = std::max(0, reach); j < n; ++j) {
+      double s = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (j < n - elements[i].offset) s += from[i][j];
+      }
+      sum[j] = s;
     }
   }
-  std::vector<std::vector<double>> byKind(static_cast<std::size_t>(sh.kinds), std::vector<double>(static_cast<std::size_t>(span)));
+  std::vector<std::vector<double>> byKind = Rows(sh.kinds, span, 0);
   std::array<double, 16> terms{};
   for (int k = 0; k < sh.kinds; ++k) {
     auto& row = byKind[static_cast<std::size_t>(k)];
@@ -246,7 +273,7 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   const auto hopeless = [&](double m, int count, double on, int steps) {
     return m + std::log(static_cast<double>(count)) + on + steps * kindsLog < mostFloor;
   };
-  std::vector<std::vector<double>> alpha(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
+  std::vector<std::vector<double>> alpha = Rows(kGroups + 1, width, kNegInf);
   std::vector<std::vector<int>> alive(kGroups + 1);
   alpha[0][0] = 0;
   alive[0] = {0};
@@ -261,7 +288,7 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   std::vector<char> reachedNext(static_cast<std::size_t>(span + sh.longest + wordGap + ws) + 1, 0);
   // The forward pass at each group's second characters, kept: the
   // posteriors need only the starts where forward and backward meet well.
-  std::vector<std::vector<double>> secondForward(kGroups, std::vector<double>(static_cast<std::size_t>(span), kNegInf));
+  std::vector<std::vector<double>> secondForward = Rows(kGroups, span, kNegInf);
   for (int g = 0; g < kGroups; ++g) {
     if (alive[static_cast<std::size_t>(g)].empty()) break;
     const auto& a = alpha[static_cast<std::size_t>(g)];
@@ -350,7 +377,7 @@ FrameDecision DecideGroups(const std::vector<double>& dit, const std::vector<dou
   FrameDecision d;
   d.groups.resize(kGroups);
   d.logZ = kNegInf;
-  std::vector<std::vector<double>> beta(kGroups + 1, std::vector<double>(static_cast<std::size_t>(width), kNegInf));
+  std::vector<std::vector<double>> beta = Rows(kGroups + 1, width, kNegInf);
   for (int j : alive[kGroups]) {
     ref(beta[kGroups], j) = at(rest, j);
     d.logZ = AddLog(d.logZ, at(alpha[kGroups], j) + at(rest, j));

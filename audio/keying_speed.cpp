@@ -101,10 +101,15 @@ void KeyingSpeed::Finish() {
 void KeyingSpeed::TakePeriodogram() {
   const std::size_t n = kSegment;
   const std::vector<double> d = Edges(envelope_.data(), n);
+  // liquid-dsp's window, computed once (a cosine a sample each time cost a
+  // sixth of the transform).
+  static const std::vector<float> window = [] {
+    std::vector<float> w(kSegment);
+    for (std::size_t i = 0; i < kSegment; ++i) w[i] = liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(kSegment));
+    return w;
+  }();
   Complex* x = fft_.In();
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] = Complex(static_cast<float>(d[i] * liquid_hann(static_cast<unsigned>(i), static_cast<unsigned>(n))), 0);
-  }
+  for (std::size_t i = 0; i < n; ++i) x[i] = Complex(static_cast<float>(d[i] * window[i]), 0);
   fft_.Execute();
   const Complex* y = fft_.Out();
   double total = 0;
