@@ -265,7 +265,20 @@ std::size_t SoundSource::Read(float* mono, std::size_t n) {
       continue;
     }
     if (ended_ || !error_.empty()) break;
-    const std::size_t want = channels_ == 1 ? kMonoBlock : mix_->BlockFrames();
+    if (channels_ == 1) {
+      // One channel is its own mix: decoded straight into what is returned
+      // when a whole block fits there, else into what is kept for the next call.
+      const bool direct = n - out >= kMonoBlock;
+      pending_.resize(direct ? 0 : kMonoBlock);
+      pendingAt_ = 0;
+      const std::size_t got = ReadFrames(direct ? mono + out : pending_.data(), kMonoBlock);
+      if (!direct) pending_.resize(error_.empty() ? got : 0);
+      if (!error_.empty()) break;
+      if (got == 0) AtStreamEnd();
+      if (direct) out += got;
+      continue;
+    }
+    const std::size_t want = mix_->BlockFrames();
     interleaved_.resize(want * static_cast<std::size_t>(channels_));
     const std::size_t got = ReadFrames(interleaved_.data(), want);
     if (!error_.empty()) break;

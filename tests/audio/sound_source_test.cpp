@@ -18,6 +18,7 @@
 
 #include "audio/channel_mix.h"
 #include "audio/listen.h"
+#include "audio/sound_source.h"
 #include "audio/synth/beacon_synth.h"
 #include "audio/synth/channels.h"
 #include "tests/support/recordings.h"
@@ -351,6 +352,36 @@ TEST_P(FileShapes, AreReadAsFarAsTheyGoOrRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Recordings, FileShapes, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+// ---- reads of any length ----
+
+// A one-channel recording read in pieces of any length, shorter and longer
+// than the blocks it is decoded in, gives every sample once and in order,
+// and again the same after Rewind.
+TEST(MonoReads, GiveEverySampleOnceWhateverTheirLength) {
+  test::TempDir dir;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  std::vector<float> samples(70001);
+  for (float& v : samples) v = uniform(rng);
+  ASSERT_TRUE(synth::WriteChannelsFile(dir.File("mono.wav"), {samples}, 8000));
+  std::string error;
+  const auto source = SoundSource::OpenPath(dir.File("mono.wav"), error);
+  ASSERT_NE(source, nullptr) << error;
+  for (const std::vector<std::size_t>& lengths :
+       {std::vector<std::size_t>{1, 3, 16383, 16384, 40000, 5, 20000}, std::vector<std::size_t>{100000}}) {
+    std::vector<float> back;
+    for (std::size_t i = 0;; ++i) {
+      std::vector<float> part(lengths[i % lengths.size()]);
+      const std::size_t got = source->Read(part.data(), part.size());
+      if (got == 0) break;
+      back.insert(back.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    EXPECT_TRUE(source->Error().empty()) << source->Error();
+    EXPECT_EQ(back, samples) << "pieces of " << lengths.size() << " lengths";
+    ASSERT_TRUE(source->Rewind());
+  }
+}
 
 }  // namespace
 }  // namespace mrv::audio
