@@ -291,7 +291,7 @@ void BeaconSearch::Scan(bool final) {
     // noise before it (a look begun in a noisy lead ends within reach of the
     // first correlation that passes) stands against the frame's own "HI HI"
     // later within its extent, which correlates better.
-    for (int hop = 0; hop < 3 && strongest().frame.score >= Tuned().frameBar; ++hop) {
+    for (int hop = 0; hop < 3 && strongest().frame.score >= FrameBar(strongest().heardGroups); ++hop) {
       const double was = strongest().frame.score;
       const double from = strongest().frame.startSec * rate_;
       const double to = strongest().frame.endSec * rate_ - HiHi().size() * dit_;
@@ -319,7 +319,7 @@ void BeaconSearch::Scan(bool final) {
       const std::vector<double> starts = lead.groupStarts;
       // (A frame undecided for more than half its groups is no frame to move.)
       for (int k : {unsure, unsure - 1}) {
-        if (lead.frame.score < Tuned().frameBar || unsure > kGroups / 2) break;
+        if (lead.frame.score < FrameBar(lead.heardGroups) || unsure > kGroups / 2) break;
         if (k < 1 || static_cast<std::size_t>(k) >= starts.size()) continue;
         const double at = starts[static_cast<std::size_t>(k)] - HiHiDataOffset() * dit_;
         if (at > reachEnd) continue;
@@ -339,9 +339,12 @@ void BeaconSearch::Scan(bool final) {
         looked.push_back(DecodeAt(at));
       }
     }
+    // Each candidate by how far its ratio clears its own bar.
     std::vector<FrameCandidate> extents;
-    for (const Candidate& c : looked) extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_, c.frame.score});
-    const std::vector<std::size_t> kept = PlaceFrames(extents, Tuned().frameBar);
+    for (const Candidate& c : looked) {
+      extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_, c.frame.score - FrameBar(c.heardGroups)});
+    }
+    const std::vector<std::size_t> kept = PlaceFrames(extents, 0);
     for (const std::size_t k : kept) {
       const Candidate& chosen = looked[k];
       lastEnd_ = chosen.frame.endSec * rate_;
@@ -554,6 +557,28 @@ double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataInd
 }  // namespace
 
 namespace {
+
+// Whether most of the slots that units [from, to) of the data cover were
+// heard: inside the recording, and not in a dropout. What lies beyond the
+// recording's end (the decision lays those groups past its grid) or in
+// digital silence is not.
+bool MostlyHeard(const FrameSlots& f, int dataIndex, int units, int from, int to) {
+  const int slots = static_cast<int>(f.seen.size());
+  const int a = dataIndex + from / units, b = dataIndex + (to + units - 1) / units;
+  int seen = 0;
+  for (int i = std::max(0, a); i < std::min(slots, b); ++i) seen += f.seen[static_cast<std::size_t>(i)];
+  return b > a && 2 * seen >= b - a;
+}
+
+// Groups of the decided frame whose slots were mostly heard.
+int HeardGroups(const FrameSlots& f, const FrameDecision& d, int dataIndex, int units, int wordGap) {
+  int heard = 0;
+  for (std::size_t g = 0; g < d.starts.size(); ++g) {
+    const int to = g + 1 < d.starts.size() ? d.starts[g + 1] - wordGap : d.end;
+    heard += MostlyHeard(f, dataIndex, units, d.starts[g], to) ? 1 : 0;
+  }
+  return heard;
+}
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -959,17 +984,18 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
 
   const int last = kGuardSlots + dataOffset + endSlotOf(d);
   const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d.logZ);
+  const int heardGroups = HeardGroups(f, d, static_cast<int>(dataIndex), units, kWordGap * units);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, snrDb, lat.dit, shape.dah,
-                 line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: llr %.1f heard %d snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, heardGroups, snrDb,
+                 lat.dit, shape.dah, line.c_str());
   }
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
-  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits};
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, heardGroups};
 }
 
 }  // namespace mrv::audio

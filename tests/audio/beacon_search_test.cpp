@@ -33,6 +33,7 @@ struct Baseband {
   std::vector<uint8_t> heard;
   std::vector<std::string> lines;
   std::vector<synth::FrameTruth> frames;  // in baseband samples
+  std::vector<synth::KeyDown> keyDowns;   // likewise
 };
 
 // Appends a pass and `leadSec` of noise before it; snrDb is the key-down
@@ -67,6 +68,7 @@ void AddPass(Baseband& b, const Pass& pass, double leadSec, double snrDb, std::m
   for (float on : keyed) b.z.push_back(on * tone + Complex(noise(rng), noise(rng)));
   b.heard.resize(b.z.size(), 1);
   b.lines.insert(b.lines.end(), lines.begin(), lines.end());
+  for (const synth::KeyDown& k : truth.keyDowns) b.keyDowns.push_back({k.begin + static_cast<int64_t>(at), k.end + static_cast<int64_t>(at)});
   for (synth::FrameTruth f : truth.frames) {
     f.lineBegin += static_cast<int64_t>(at);
     f.dataBegin += static_cast<int64_t>(at);
@@ -247,6 +249,60 @@ TEST(NotHeard, GroupsInADropoutAreUndecidedAndTheRestStayInPlace) {
   EXPECT_GE(unknown, 1);
   EXPECT_LE(unknown, 4);
 }
+
+// A recording cut inside a frame: the groups heard before the cut are read,
+// the rest are "??" (they were never heard); a frame of which fewer than
+// three groups were heard is not written at all (nearly all "??", and a
+// few groups after a "HI HI" are what other text could lay there).
+struct CutCase {
+  const char* name;
+  int groupsHeard;  // of the last frame, before the cut
+  double snrDb;
+};
+
+class CutByTheEnd : public testing::TestWithParam<CutCase> {};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(CutByTheEnd, KeepsWhatWasHeard) {
+  const CutCase& c = GetParam();
+  std::mt19937_64 rng(11);
+  Baseband b;
+  constexpr double kWpm = 20;
+  AddPass(b, {kWpm, 2, 51}, 3, c.snrDb, rng);
+  // The recording ends two dits into the word space after the last frame's
+  // groupsHeard-th group.
+  const double dit = 1.2 * kRate / kWpm;
+  const synth::FrameTruth& last = b.frames.back();
+  int64_t cut = 0;
+  int groups = 0;
+  for (std::size_t k = 0; k + 1 < b.keyDowns.size() && groups < c.groupsHeard; ++k) {
+    if (b.keyDowns[k].begin < last.dataBegin) continue;
+    if (b.keyDowns[k + 1].begin - b.keyDowns[k].end > 5 * dit) {
+      ++groups;
+      cut = b.keyDowns[k].end + static_cast<int64_t>(2 * dit);
+    }
+  }
+  ASSERT_EQ(groups, c.groupsHeard);
+  b.z.resize(static_cast<std::size_t>(cut));
+  b.heard.resize(b.z.size());
+  const std::vector<std::string> got = Listen(b);
+  if (c.groupsHeard < 3) {
+    EXPECT_EQ(got, std::vector<std::string>{b.lines[0]});
+    return;
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], b.lines[0]);
+  std::string want = b.lines[1].substr(0, 5 + 3 * static_cast<std::size_t>(c.groupsHeard));
+  for (int g = c.groupsHeard; g < 23; ++g) want += " ??";
+  EXPECT_EQ(got[1], want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, CutByTheEnd,
+    testing::Values(CutCase{"AfterFiveGroups", 5, -3}, CutCase{"AfterFourGroupsAtMinus6Db", 4, -6},
+                    CutCase{"AfterTwoGroups", 2, 0}),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mrv::audio
