@@ -570,6 +570,22 @@ bool MostlyHeard(const FrameSlots& f, int dataIndex, int units, int from, int to
   return b > a && 2 * seen >= b - a;
 }
 
+// For each character of the decided frame (two a group), whether it was
+// mostly heard where the decision lays it.
+std::vector<char> HeardCharacters(const FrameSlots& f, const FrameDecision& d, int dataIndex, const KeyingShape& shape) {
+  const int wordGap = kWordGap * shape.units, charGap = kCharGap * shape.units;
+  std::vector<char> heard;
+  for (std::size_t g = 0; g < d.starts.size() && g < d.groups.size(); ++g) {
+    const int from = d.starts[g], to = g + 1 < d.starts.size() ? d.starts[g + 1] - wordGap : d.end;
+    double dits = 0;
+    for (char e : kHexMorse[static_cast<std::size_t>(d.groups[g].value >> 4)].code) dits += (dits > 0 ? kElementGap : 0) + (e == '-' ? shape.dahDits : kDitSlots);
+    const int second = from + static_cast<int>(std::lround(dits * shape.units)) + charGap;
+    heard.push_back(MostlyHeard(f, dataIndex, shape.units, from, std::min(second - charGap, to)) ? 1 : 0);
+    heard.push_back(MostlyHeard(f, dataIndex, shape.units, std::min(second, to), to) ? 1 : 0);
+  }
+  return heard;
+}
+
 // Groups of the decided frame whose slots were mostly heard.
 int HeardGroups(const FrameSlots& f, const FrameDecision& d, int dataIndex, int units, int wordGap) {
   int heard = 0;
@@ -583,12 +599,30 @@ int HeardGroups(const FrameSlots& f, const FrameDecision& d, int dataIndex, int 
 const char kHexDigits[] = "0123456789ABCDEF";
 
 // The frame's text: each group by its posterior; an unsure group keeps the
-// characters that are sure on their own and writes "?" for the others.
-std::string FrameText(const FrameDecision& d, int& undecided) {
+// characters that are sure on their own and writes "?" for the others. A
+// character that was not heard (heard[2 g + i] == 0) is "?" whatever its
+// posterior: across a dropout the posterior says only which values fit its
+// length, and that is no reading.
+std::string FrameText(const FrameDecision& d, int& undecided, const std::vector<char>* heard = nullptr) {
   std::string line = "HI HI";
   undecided = 0;
-  for (const GroupDecision& g : d.groups) {
+  for (std::size_t k = 0; k < d.groups.size(); ++k) {
+    const GroupDecision& g = d.groups[k];
     line += ' ';
+    const auto unheard = [&](std::size_t i) { return heard != nullptr && 2 * k + i < heard->size() && !(*heard)[2 * k + i]; };
+    if (unheard(0) || unheard(1)) {
+      for (std::size_t i = 0; i < 2; ++i) {
+        const auto& post = i == 0 ? g.hiPost : g.loPost;
+        const auto best = std::max_element(post.begin(), post.end());
+        if (!unheard(i) && *best >= Tuned().charSure) {
+          line += kHexDigits[best - post.begin()];
+        } else {
+          line += '?';
+          ++undecided;
+        }
+      }
+      continue;
+    }
     if (g.posterior >= Tuned().groupSure) {
       line += kHexDigits[g.value >> 4];
       line += kHexDigits[g.value & 15];
@@ -987,7 +1021,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const int heardGroups = HeardGroups(f, d, static_cast<int>(dataIndex), units, kWordGap * units);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
-  const std::string line = FrameText(d, undecided);
+  const std::vector<char> heardCharacters = HeardCharacters(f, d, static_cast<int>(dataIndex), shape);
+  const std::string line = FrameText(d, undecided, &heardCharacters);
   if (Debug()) {
     std::fprintf(stderr, "frame at %.2f s: llr %.1f heard %d snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, heardGroups, snrDb,
                  lat.dit, shape.dah, line.c_str());

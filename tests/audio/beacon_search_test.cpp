@@ -250,6 +250,63 @@ TEST(NotHeard, GroupsInADropoutAreUndecidedAndTheRestStayInPlace) {
   EXPECT_LE(unknown, 4);
 }
 
+constexpr double kGroupsWpm = 20;
+constexpr double kGroupsDit = 1.2 * kRate / kGroupsWpm;
+
+// A pass at 20 WPM after 3 s of noise, and where each group of one of its
+// frames lies: from its first key-down sample to one past its last.
+Baseband PassAt20Wpm(int frames, uint64_t textSeed, double snrDb, uint64_t noiseSeed) {
+  std::mt19937_64 rng(noiseSeed);
+  Baseband b;
+  AddPass(b, {kGroupsWpm, frames, textSeed}, 3, snrDb, rng);
+  return b;
+}
+
+std::vector<std::pair<int64_t, int64_t>> GroupSpans(const Baseband& b, const synth::FrameTruth& frame) {
+  std::vector<std::pair<int64_t, int64_t>> groups;
+  for (const synth::KeyDown& d : b.keyDowns) {
+    if (d.begin < frame.dataBegin || d.begin >= frame.dataEnd) continue;
+    if (groups.empty() || d.begin - groups.back().second > 5 * kGroupsDit) groups.push_back({d.begin, d.end});
+    groups.back().second = d.end;
+  }
+  return groups;
+}
+
+// A dropout over the whole of one group: whatever value the group's length
+// leaves (only "00" is 38 dits of elements and gaps, only "EE" 2), it was not
+// heard and is "??"; every other group is read in place.
+struct WholeGroupCase {
+  const char* name;
+  uint64_t seed;  // of the frames' text
+  int group;      // of the second frame, covered by the dropout
+  const char* sent;
+};
+
+class WholeGroupNotHeard : public testing::TestWithParam<WholeGroupCase> {};
+
+void PrintTo(const WholeGroupCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(WholeGroupNotHeard, IsUndecided) {
+  const WholeGroupCase& c = GetParam();
+  Baseband b = PassAt20Wpm(3, c.seed, 0, 13);
+  const auto groups = GroupSpans(b, b.frames[1]);
+  ASSERT_EQ(groups.size(), 23u);
+  ASSERT_EQ(b.lines[1].substr(6 + 3 * static_cast<std::size_t>(c.group), 2), c.sent);
+  const auto [from, to] = groups[static_cast<std::size_t>(c.group)];
+  for (int64_t i = from - static_cast<int64_t>(kGroupsDit); i < to + static_cast<int64_t>(kGroupsDit); ++i) {
+    b.z[static_cast<std::size_t>(i)] = 0;
+    b.heard[static_cast<std::size_t>(i)] = 0;
+  }
+  std::vector<std::string> want = b.lines;
+  want[1].replace(6 + 3 * static_cast<std::size_t>(c.group), 2, "??");
+  EXPECT_EQ(Listen(b), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dropout, WholeGroupNotHeard,
+    testing::Values(WholeGroupCase{"LongestGroup", 9, 8, "00"}, WholeGroupCase{"ShortestGroup", 1, 11, "EE"}),
+    [](const testing::TestParamInfo<WholeGroupCase>& info) { return std::string(info.param.name); });
+
 // A recording cut inside a frame: the groups heard before the cut are read,
 // the rest are "??" (they were never heard); a frame of which fewer than
 // three groups were heard is not written at all (nearly all "??", and a
@@ -266,24 +323,12 @@ void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(CutByTheEnd, KeepsWhatWasHeard) {
   const CutCase& c = GetParam();
-  std::mt19937_64 rng(11);
-  Baseband b;
-  constexpr double kWpm = 20;
-  AddPass(b, {kWpm, 2, 51}, 3, c.snrDb, rng);
+  Baseband b = PassAt20Wpm(2, 51, c.snrDb, 11);
   // The recording ends two dits into the word space after the last frame's
   // groupsHeard-th group.
-  const double dit = 1.2 * kRate / kWpm;
-  const synth::FrameTruth& last = b.frames.back();
-  int64_t cut = 0;
-  int groups = 0;
-  for (std::size_t k = 0; k + 1 < b.keyDowns.size() && groups < c.groupsHeard; ++k) {
-    if (b.keyDowns[k].begin < last.dataBegin) continue;
-    if (b.keyDowns[k + 1].begin - b.keyDowns[k].end > 5 * dit) {
-      ++groups;
-      cut = b.keyDowns[k].end + static_cast<int64_t>(2 * dit);
-    }
-  }
-  ASSERT_EQ(groups, c.groupsHeard);
+  const auto groups = GroupSpans(b, b.frames.back());
+  ASSERT_EQ(groups.size(), 23u);
+  const int64_t cut = groups[static_cast<std::size_t>(c.groupsHeard) - 1].second + static_cast<int64_t>(2 * kGroupsDit);
   b.z.resize(static_cast<std::size_t>(cut));
   b.heard.resize(b.z.size());
   const std::vector<std::string> got = Listen(b);
