@@ -291,7 +291,7 @@ void BeaconSearch::Scan(bool final) {
     // noise before it (a look begun in a noisy lead ends within reach of the
     // first correlation that passes) stands against the frame's own "HI HI"
     // later within its extent, which correlates better.
-    for (int hop = 0; hop < 3 && strongest().frame.score >= Tuned().frameBar; ++hop) {
+    for (int hop = 0; hop < 3 && strongest().frame.score >= FrameBar(strongest().heardGroups); ++hop) {
       const double was = strongest().frame.score;
       const double from = strongest().frame.startSec * rate_;
       const double to = strongest().frame.endSec * rate_ - HiHi().size() * dit_;
@@ -319,7 +319,7 @@ void BeaconSearch::Scan(bool final) {
       const std::vector<double> starts = lead.groupStarts;
       // (A frame undecided for more than half its groups is no frame to move.)
       for (int k : {unsure, unsure - 1}) {
-        if (lead.frame.score < Tuned().frameBar || unsure > kGroups / 2) break;
+        if (lead.frame.score < FrameBar(lead.heardGroups) || unsure > kGroups / 2) break;
         if (k < 1 || static_cast<std::size_t>(k) >= starts.size()) continue;
         const double at = starts[static_cast<std::size_t>(k)] - HiHiDataOffset() * dit_;
         if (at > reachEnd) continue;
@@ -339,9 +339,12 @@ void BeaconSearch::Scan(bool final) {
         looked.push_back(DecodeAt(at));
       }
     }
+    // Each candidate by how far its ratio clears its own bar.
     std::vector<FrameCandidate> extents;
-    for (const Candidate& c : looked) extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_, c.frame.score});
-    const std::vector<std::size_t> kept = PlaceFrames(extents, Tuned().frameBar);
+    for (const Candidate& c : looked) {
+      extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_, c.frame.score - FrameBar(c.heardGroups)});
+    }
+    const std::vector<std::size_t> kept = PlaceFrames(extents, 0);
     for (const std::size_t k : kept) {
       const Candidate& chosen = looked[k];
       lastEnd_ = chosen.frame.endSec * rate_;
@@ -555,15 +558,71 @@ double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataInd
 
 namespace {
 
+// Whether most of the slots that units [from, to) of the data cover were
+// heard: inside the recording, and not in a dropout. What lies beyond the
+// recording's end (the decision lays those groups past its grid) or in
+// digital silence is not.
+bool MostlyHeard(const FrameSlots& f, int dataIndex, int units, int from, int to) {
+  const int slots = static_cast<int>(f.seen.size());
+  const int a = dataIndex + from / units, b = dataIndex + (to + units - 1) / units;
+  int seen = 0;
+  for (int i = std::max(0, a); i < std::min(slots, b); ++i) seen += f.seen[static_cast<std::size_t>(i)];
+  return b > a && 2 * seen >= b - a;
+}
+
+// For each character of the decided frame (two a group), whether it was
+// mostly heard where the decision lays it.
+std::vector<char> HeardCharacters(const FrameSlots& f, const FrameDecision& d, int dataIndex, const KeyingShape& shape) {
+  const int wordGap = kWordGap * shape.units, charGap = kCharGap * shape.units;
+  std::vector<char> heard;
+  for (std::size_t g = 0; g < d.starts.size() && g < d.groups.size(); ++g) {
+    const int from = d.starts[g], to = g + 1 < d.starts.size() ? d.starts[g + 1] - wordGap : d.end;
+    double dits = 0;
+    for (char e : kHexMorse[static_cast<std::size_t>(d.groups[g].value >> 4)].code) dits += (dits > 0 ? kElementGap : 0) + (e == '-' ? shape.dahDits : kDitSlots);
+    const int second = from + static_cast<int>(std::lround(dits * shape.units)) + charGap;
+    heard.push_back(MostlyHeard(f, dataIndex, shape.units, from, std::min(second - charGap, to)) ? 1 : 0);
+    heard.push_back(MostlyHeard(f, dataIndex, shape.units, std::min(second, to), to) ? 1 : 0);
+  }
+  return heard;
+}
+
+// Groups of the decided frame whose slots were mostly heard.
+int HeardGroups(const FrameSlots& f, const FrameDecision& d, int dataIndex, int units, int wordGap) {
+  int heard = 0;
+  for (std::size_t g = 0; g < d.starts.size(); ++g) {
+    const int to = g + 1 < d.starts.size() ? d.starts[g + 1] - wordGap : d.end;
+    heard += MostlyHeard(f, dataIndex, units, d.starts[g], to) ? 1 : 0;
+  }
+  return heard;
+}
+
 const char kHexDigits[] = "0123456789ABCDEF";
 
 // The frame's text: each group by its posterior; an unsure group keeps the
-// characters that are sure on their own and writes "?" for the others.
-std::string FrameText(const FrameDecision& d, int& undecided) {
+// characters that are sure on their own and writes "?" for the others. A
+// character that was not heard (heard[2 g + i] == 0) is "?" whatever its
+// posterior: across a dropout the posterior says only which values fit its
+// length, and that is no reading.
+std::string FrameText(const FrameDecision& d, int& undecided, const std::vector<char>* heard = nullptr) {
   std::string line = "HI HI";
   undecided = 0;
-  for (const GroupDecision& g : d.groups) {
+  for (std::size_t k = 0; k < d.groups.size(); ++k) {
+    const GroupDecision& g = d.groups[k];
     line += ' ';
+    const auto unheard = [&](std::size_t i) { return heard != nullptr && 2 * k + i < heard->size() && !(*heard)[2 * k + i]; };
+    if (unheard(0) || unheard(1)) {
+      for (std::size_t i = 0; i < 2; ++i) {
+        const auto& post = i == 0 ? g.hiPost : g.loPost;
+        const auto best = std::max_element(post.begin(), post.end());
+        if (!unheard(i) && *best >= Tuned().charSure) {
+          line += kHexDigits[best - post.begin()];
+        } else {
+          line += '?';
+          ++undecided;
+        }
+      }
+      continue;
+    }
     if (g.posterior >= Tuned().groupSure) {
       line += kHexDigits[g.value >> 4];
       line += kHexDigits[g.value & 15];
@@ -959,17 +1018,19 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
 
   const int last = kGuardSlots + dataOffset + endSlotOf(d);
   const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d.logZ);
+  const int heardGroups = HeardGroups(f, d, static_cast<int>(dataIndex), units, kWordGap * units);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
-  const std::string line = FrameText(d, undecided);
+  const std::vector<char> heardCharacters = HeardCharacters(f, d, static_cast<int>(dataIndex), shape);
+  const std::string line = FrameText(d, undecided, &heardCharacters);
   if (Debug()) {
-    std::fprintf(stderr, "frame at %.2f s: llr %.1f snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, snrDb, lat.dit, shape.dah,
-                 line.c_str());
+    std::fprintf(stderr, "frame at %.2f s: llr %.1f heard %d snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, heardGroups, snrDb,
+                 lat.dit, shape.dah, line.c_str());
   }
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
-  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits};
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, heardGroups};
 }
 
 }  // namespace mrv::audio

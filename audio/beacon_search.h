@@ -62,6 +62,7 @@ class BeaconSearch {
     double dit = 0;    // samples per slot, refined on the frame
     std::vector<double> groupStarts;  // where each group most likely begins (samples)
     double dahDits = 0;  // the keyer's dah, measured on the frame
+    int heardGroups = 0;  // of its 23, those whose slots were mostly heard
   };
   Candidate DecodeAt(double start);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace mrv::audio {
@@ -62,6 +63,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"nextContrast", &s.nextContrast, nullptr}, {"betterHiHi", &s.betterHiHi, nullptr},
       {"closeHiHi", &s.closeHiHi, nullptr},
       {"frameBar", &s.frameBar, nullptr},       {"prune", &s.prune, nullptr},
+      {"barNoise", &s.barNoise, nullptr},       {"leastHeardGroups", nullptr, &s.leastHeardGroups},
       {"nearSlots", nullptr, &s.nearSlots},
       {"charSlack", nullptr, &s.charSlack},     {"wordSlack", nullptr, &s.wordSlack},
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},
@@ -81,6 +83,12 @@ bool SetListenSetting(std::string_view name, double value) {
     return true;
   }
   return false;
+}
+
+double FrameBar(int heardGroups) {
+  const ListenSettings& t = Tuned();
+  if (heardGroups < t.leastHeardGroups) return std::numeric_limits<double>::infinity();
+  return t.frameBar - t.barNoise * (1 - std::min(heardGroups, 23) / 23.0);
 }
 
 }  // namespace mrv::audio

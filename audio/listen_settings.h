@@ -39,6 +39,19 @@ struct ListenSettings {
   // tuning set noise alone reached at most 180 (lead case, seeds 1000-1005),
   // frames at -14 dB 388 and more.
   double frameBar = 250;
+  // A frame only part of which was heard (cut by the recording's end, or
+  // across a dropout) has a ratio from that part alone: the bar falls with
+  // the share of its 23 groups not heard, by as much as noise reached over a
+  // whole frame (the margin above noise stays 70). Noise and other stations'
+  // text (none-* families, tuning seeds 1000-1039, 1546 candidates; most
+  // recordings shorter than a frame, so most candidates run past the end)
+  // reached at most 10.6 with 1-6 groups heard, 12.2 with 7-12, 25.5 with
+  // 13-17, 22.2 with 18-22 and 101 with all 23.
+  double barNoise = 180;
+  // Fewer heard groups than this and no frame is written: its text would be
+  // nearly all "??", and a few groups after a "HI HI" are what another
+  // station's text or noise could lay there.
+  int leastHeardGroups = 3;
 
   // The group decision.
   double prune = 2000;       // log-likelihood below the best at which a group position is dropped (at 0 dB 30-200 drop the right one: the bound of what is ahead is loose)
@@ -132,6 +145,8 @@ struct ListenSettings {
 };
 
 const ListenSettings& Tuned();
+// The ratio a frame with `heardGroups` of its 23 groups heard must reach.
+double FrameBar(int heardGroups);
 // For the benchmark's tuning loop: sets one by its name; false for no such name.
 bool SetListenSetting(std::string_view name, double value);
 

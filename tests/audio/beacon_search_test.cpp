@@ -33,6 +33,7 @@ struct Baseband {
   std::vector<uint8_t> heard;
   std::vector<std::string> lines;
   std::vector<synth::FrameTruth> frames;  // in baseband samples
+  std::vector<synth::KeyDown> keyDowns;   // likewise
 };
 
 // Appends a pass and `leadSec` of noise before it; snrDb is the key-down
@@ -67,6 +68,7 @@ void AddPass(Baseband& b, const Pass& pass, double leadSec, double snrDb, std::m
   for (float on : keyed) b.z.push_back(on * tone + Complex(noise(rng), noise(rng)));
   b.heard.resize(b.z.size(), 1);
   b.lines.insert(b.lines.end(), lines.begin(), lines.end());
+  for (const synth::KeyDown& k : truth.keyDowns) b.keyDowns.push_back({k.begin + static_cast<int64_t>(at), k.end + static_cast<int64_t>(at)});
   for (synth::FrameTruth f : truth.frames) {
     f.lineBegin += static_cast<int64_t>(at);
     f.dataBegin += static_cast<int64_t>(at);
@@ -247,6 +249,105 @@ TEST(NotHeard, GroupsInADropoutAreUndecidedAndTheRestStayInPlace) {
   EXPECT_GE(unknown, 1);
   EXPECT_LE(unknown, 4);
 }
+
+constexpr double kGroupsWpm = 20;
+constexpr double kGroupsDit = 1.2 * kRate / kGroupsWpm;
+
+// A pass at 20 WPM after 3 s of noise, and where each group of one of its
+// frames lies: from its first key-down sample to one past its last.
+Baseband PassAt20Wpm(int frames, uint64_t textSeed, double snrDb, uint64_t noiseSeed) {
+  std::mt19937_64 rng(noiseSeed);
+  Baseband b;
+  AddPass(b, {kGroupsWpm, frames, textSeed}, 3, snrDb, rng);
+  return b;
+}
+
+std::vector<std::pair<int64_t, int64_t>> GroupSpans(const Baseband& b, const synth::FrameTruth& frame) {
+  std::vector<std::pair<int64_t, int64_t>> groups;
+  for (const synth::KeyDown& d : b.keyDowns) {
+    if (d.begin < frame.dataBegin || d.begin >= frame.dataEnd) continue;
+    if (groups.empty() || d.begin - groups.back().second > 5 * kGroupsDit) groups.push_back({d.begin, d.end});
+    groups.back().second = d.end;
+  }
+  return groups;
+}
+
+// A dropout over the whole of one group: whatever value the group's length
+// leaves (only "00" is 38 dits of elements and gaps, only "EE" 2), it was not
+// heard and is "??"; every other group is read in place.
+struct WholeGroupCase {
+  const char* name;
+  uint64_t seed;  // of the frames' text
+  int group;      // of the second frame, covered by the dropout
+  const char* sent;
+};
+
+class WholeGroupNotHeard : public testing::TestWithParam<WholeGroupCase> {};
+
+void PrintTo(const WholeGroupCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(WholeGroupNotHeard, IsUndecided) {
+  const WholeGroupCase& c = GetParam();
+  Baseband b = PassAt20Wpm(3, c.seed, 0, 13);
+  const auto groups = GroupSpans(b, b.frames[1]);
+  ASSERT_EQ(groups.size(), 23u);
+  ASSERT_EQ(b.lines[1].substr(6 + 3 * static_cast<std::size_t>(c.group), 2), c.sent);
+  const auto [from, to] = groups[static_cast<std::size_t>(c.group)];
+  for (int64_t i = from - static_cast<int64_t>(kGroupsDit); i < to + static_cast<int64_t>(kGroupsDit); ++i) {
+    b.z[static_cast<std::size_t>(i)] = 0;
+    b.heard[static_cast<std::size_t>(i)] = 0;
+  }
+  std::vector<std::string> want = b.lines;
+  want[1].replace(6 + 3 * static_cast<std::size_t>(c.group), 2, "??");
+  EXPECT_EQ(Listen(b), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dropout, WholeGroupNotHeard,
+    testing::Values(WholeGroupCase{"LongestGroup", 9, 8, "00"}, WholeGroupCase{"ShortestGroup", 1, 11, "EE"}),
+    [](const testing::TestParamInfo<WholeGroupCase>& info) { return std::string(info.param.name); });
+
+// A recording cut inside a frame: the groups heard before the cut are read,
+// the rest are "??" (they were never heard); a frame of which fewer than
+// three groups were heard is not written at all (nearly all "??", and a
+// few groups after a "HI HI" are what other text could lay there).
+struct CutCase {
+  const char* name;
+  int groupsHeard;  // of the last frame, before the cut
+  double snrDb;
+};
+
+class CutByTheEnd : public testing::TestWithParam<CutCase> {};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(CutByTheEnd, KeepsWhatWasHeard) {
+  const CutCase& c = GetParam();
+  Baseband b = PassAt20Wpm(2, 51, c.snrDb, 11);
+  // The recording ends two dits into the word space after the last frame's
+  // groupsHeard-th group.
+  const auto groups = GroupSpans(b, b.frames.back());
+  ASSERT_EQ(groups.size(), 23u);
+  const int64_t cut = groups[static_cast<std::size_t>(c.groupsHeard) - 1].second + static_cast<int64_t>(2 * kGroupsDit);
+  b.z.resize(static_cast<std::size_t>(cut));
+  b.heard.resize(b.z.size());
+  const std::vector<std::string> got = Listen(b);
+  if (c.groupsHeard < 3) {
+    EXPECT_EQ(got, std::vector<std::string>{b.lines[0]});
+    return;
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], b.lines[0]);
+  std::string want = b.lines[1].substr(0, 5 + 3 * static_cast<std::size_t>(c.groupsHeard));
+  for (int g = c.groupsHeard; g < 23; ++g) want += " ??";
+  EXPECT_EQ(got[1], want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, CutByTheEnd,
+    testing::Values(CutCase{"AfterFiveGroups", 5, -3}, CutCase{"AfterFourGroupsAtMinus6Db", 4, -6},
+                    CutCase{"AfterTwoGroups", 2, 0}),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mrv::audio
