@@ -17,6 +17,7 @@
 #include "audio/group_decision.h"
 #include "audio/listen_settings.h"
 #include "audio/morse.h"
+#include "audio/other_keying.h"
 
 namespace mrv::audio {
 namespace {
@@ -531,23 +532,39 @@ double SnrDb(const FrameSlots& f, const std::vector<char>& known, int last, doub
 namespace {
 
 // How much better "a frame starts here" explains the slots from its leading
-// word space to its last element than "no frame": the log-likelihood ratio,
-// against the stronger of two explanations without a frame, all slots key-up
-// (silence, noise) or each slot key-down or up by a coin's toss (some other
-// keying). The frame's known slots ("HI HI" and the gaps around it) count
-// as they are; its data counts as the forward pass's sum over every value of
-// the 23 groups, each value as likely as any other (1/256 a group).
-double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, double dataLogZ) {
+// word space to its last element than "no frame". The frame's known slots
+// ("HI HI" and the gaps around it) count as they are; its data counts as the
+// forward pass's sum over every value of the 23 groups, each value as likely
+// as any other (1/256 a group). "No frame" is every explanation of the same
+// slots without one (NoFrameLlr: other text on this grid, keying at another
+// speed, a coin's toss a slot, silence), so that another station's text or
+// the frame read from a wrong start, which some Morse keying explains about
+// as well as the frame does, gains nothing for it; with otherKeying 0 only
+// all key-up and the coin's toss.
+// The data's evidence for that is the marks the group decision read it
+// from: a dit's and a dah's at each unit of `shape` over the decided
+// frame's `dataUnits`.
+double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, const FrameDecision& d,
+                const std::vector<double>& dit, const std::vector<double>& dah, const KeyingShape& shape) {
   double known_ = 0, coin = 0;
+  std::vector<double> slotLlr;
   for (int i = 0; i < std::min(last, static_cast<int>(f.sums.size())); ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    if (!f.seen[k]) continue;
+    if (!f.seen[k]) {
+      slotLlr.push_back(0);
+      continue;
+    }
     const double l = RicianLlr(f.rho[k], f.u[k]);
+    slotLlr.push_back(l);
     if (i < dataIndex && known[k]) known_ += l;
     // The coin's explanation against all key-up: log((1 + e^l) / 2).
     coin += (l > 0 ? l + std::log1p(std::exp(-l)) : std::log1p(std::exp(l))) - std::log(2.0);
   }
-  const double againstKeyUp = known_ + dataLogZ - kGroups * std::log(256.0);
+  const double againstKeyUp = known_ + d.logZ - kGroups * std::log(256.0);
+  if (Tuned().otherKeying > 0) {
+    return FrameOverOtherKeying({slotLlr, static_cast<std::size_t>(dataIndex), dit, dah, static_cast<std::size_t>(std::max(0, d.end)), shape},
+                                {known_, d.logZ, kGroups}, Tuned().otherLetters);
+  }
   return againstKeyUp - std::max(0.0, coin);
 }
 
@@ -844,7 +861,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   if (Debug()) {
     int u0 = 0;
     std::fprintf(stderr, "  first look at %.2f s: noise %.3g llr %.1f %s\n", start / rate_, f.noise,
-                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d.logZ), FrameText(d, u0).c_str());
+                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d, dit, dah, shape), FrameText(d, u0).c_str());
   }
 
   // The grid of this frame, refined against the decided key-down slots.
@@ -958,7 +975,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   }
 
   const int last = kGuardSlots + dataOffset + endSlotOf(d);
-  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d.logZ);
+  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d, dit, dah, shape);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);

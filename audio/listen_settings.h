@@ -39,6 +39,17 @@ struct ListenSettings {
   // tuning set noise alone reached at most 180 (lead case, seeds 1000-1005),
   // frames at -14 dB 388 and more.
   double frameBar = 250;
+  // "No frame" includes other Morse keying (text on the frame's grid, keying
+  // at another speed) beside silence and a coin's toss a slot (0: only
+  // those two).
+  double otherKeying = 0;
+  // The share of other text's characters that are letters other than A-F
+  // (0: its characters are hexadecimal digits only). With letters, frames
+  // keyed with a dah of 3.1 dits and weighting (mixed 0 dB, tuning seed
+  // 1040) are explained some 150 better by text than by a frame, whatever
+  // their share: on such keying the marks favour some letters' shapes over
+  // the digits' (not yet understood).
+  double otherLetters = 0;
 
   // The group decision.
   double prune = 2000;       // log-likelihood below the best at which a group position is dropped (at 0 dB 30-200 drop the right one: the bound of what is ahead is loose)
