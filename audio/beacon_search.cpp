@@ -341,8 +341,17 @@ void BeaconSearch::Scan(bool final) {
       }
     }
     std::vector<FrameCandidate> extents;
-    for (const Candidate& c : looked) extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_, c.frame.score});
-    const std::vector<std::size_t> kept = PlaceFrames(extents, Tuned().frameBar);
+    // Of the candidates that noise does not explain, the ones kept are those
+    // that other keying explains least: a start one "HI " or a group off
+    // reads most of the frame as well as the right one does, against noise,
+    // but not against the frame's text read from another start.
+    const double bar = Tuned().frameBar;
+    for (const Candidate& c : looked) {
+      const bool byKeying = Tuned().otherKeying >= 3 && c.frame.score >= bar;
+      extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_,
+                         byKeying ? bar + std::max(1.0, c.overKeying + Tuned().placementLift) : c.frame.score});
+    }
+    const std::vector<std::size_t> kept = PlaceFrames(extents, bar);
     for (const std::size_t k : kept) {
       const Candidate& chosen = looked[k];
       lastEnd_ = chosen.frame.endSec * rate_;
@@ -535,17 +544,14 @@ namespace {
 // word space to its last element than "no frame". The frame's known slots
 // ("HI HI" and the gaps around it) count as they are; its data counts as the
 // forward pass's sum over every value of the 23 groups, each value as likely
-// as any other (1/256 a group). "No frame" is every explanation of the same
-// slots without one (NoFrameLlr: other text on this grid, keying at another
-// speed, a coin's toss a slot, silence), so that another station's text or
-// the frame read from a wrong start, which some Morse keying explains about
-// as well as the frame does, gains nothing for it; with otherKeying 0 only
-// all key-up and the coin's toss.
-// The data's evidence for that is the marks the group decision read it
-// from: a dit's and a dah's at each unit of `shape` over the decided
-// frame's `dataUnits`.
+// as any other (1/256 a group), read from the marks `dit` and `dah` on the
+// grid of `shape`. "No frame" is the stronger of all key-up and a coin's
+// toss a slot; in overKeying, the ratio against other keying as well
+// (FrameOverOtherKeying: other text on this grid, keying at another speed,
+// a coin, silence), which a frame read from a wrong start or another
+// station's text does not beat (otherKeying; with 1 that is the ratio).
 double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, const FrameDecision& d,
-                const std::vector<double>& dit, const std::vector<double>& dah, const KeyingShape& shape) {
+                const std::vector<double>& dit, const std::vector<double>& dah, const KeyingShape& shape, double* overKeying = nullptr) {
   double known_ = 0, coin = 0;
   std::vector<double> slotLlr;
   for (int i = 0; i < std::min(last, static_cast<int>(f.sums.size())); ++i) {
@@ -561,11 +567,18 @@ double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataInd
     coin += (l > 0 ? l + std::log1p(std::exp(-l)) : std::log1p(std::exp(l))) - std::log(2.0);
   }
   const double againstKeyUp = known_ + d.logZ - kGroups * std::log(256.0);
-  if (Tuned().otherKeying > 0) {
-    return FrameOverOtherKeying({slotLlr, static_cast<std::size_t>(dataIndex), dit, dah, static_cast<std::size_t>(std::max(0, d.end)), shape},
-                                {known_, d.logZ, kGroups}, Tuned().otherLetters);
-  }
-  return againstKeyUp - std::max(0.0, coin);
+  const double againstNoise = againstKeyUp - std::max(0.0, coin);
+  if (Tuned().otherKeying <= 0) return againstNoise;
+  const double againstKeying =
+      FrameOverOtherKeying({slotLlr, static_cast<std::size_t>(dataIndex), dit, dah, static_cast<std::size_t>(std::max(0, d.end)), shape},
+                           {known_, d.logZ, kGroups}, Tuned().otherLetters);
+  if (Debug()) std::fprintf(stderr, "  against noise %.1f, against other keying %.1f\n", againstNoise, againstKeying);
+  if (overKeying != nullptr) *overKeying = againstKeying;
+  if (Tuned().otherKeying == 1) return againstKeying;
+  // Other keying as a veto: a frame that other keying explains clearly
+  // better is none, whatever it gains over noise; the others keep that gain.
+  const double veto = Tuned().otherKeyingVeto;
+  return veto > 0 && againstKeying < -veto ? std::min(againstNoise, againstKeying) : againstNoise;
 }
 
 }  // namespace
@@ -975,7 +988,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   }
 
   const int last = kGuardSlots + dataOffset + endSlotOf(d);
-  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d, dit, dah, shape);
+  double overKeying = 0;
+  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d, dit, dah, shape, &overKeying);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::string line = FrameText(d, undecided);
@@ -986,7 +1000,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
-  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits};
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, overKeying};
 }
 
 }  // namespace mrv::audio

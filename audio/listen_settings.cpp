@@ -61,7 +61,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"expectSlots", nullptr, &s.expectSlots}, {"nextFrame", &s.nextFrame, nullptr},
       {"nextContrast", &s.nextContrast, nullptr}, {"betterHiHi", &s.betterHiHi, nullptr},
       {"closeHiHi", &s.closeHiHi, nullptr},
-      {"frameBar", &s.frameBar, nullptr},       {"otherKeying", &s.otherKeying, nullptr}, {"otherLetters", &s.otherLetters, nullptr},       {"prune", &s.prune, nullptr},
+      {"frameBar", &s.frameBar, nullptr},       {"otherKeying", &s.otherKeying, nullptr}, {"otherKeyingVeto", &s.otherKeyingVeto, nullptr}, {"placementLift", &s.placementLift, nullptr}, {"otherLetters", &s.otherLetters, nullptr},       {"prune", &s.prune, nullptr},
       {"nearSlots", nullptr, &s.nearSlots},
       {"charSlack", nullptr, &s.charSlack},     {"wordSlack", nullptr, &s.wordSlack},
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},

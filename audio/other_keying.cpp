@@ -93,7 +93,9 @@ double CharacterTextLlr(std::size_t n, const KeyingShape& shape, const std::func
   };
   std::vector<Laid> laid;
   for (const MorseChar& c : kTextMorse) {
-    const bool hex = (c.c >= '0' && c.c <= '9') || (c.c >= 'A' && c.c <= 'F');
+    // The beacon's own characters: the digits of its groups and the letters
+    // of its "HI HI" (a frame read from a wrong start reads a neighbour's).
+    const bool hex = (c.c >= '0' && c.c <= '9') || (c.c >= 'A' && c.c <= 'F') || c.c == 'H' || c.c == 'I';
     if (!hex && letterShare <= 0) continue;
     Laid l;
     l.hex = hex;
@@ -107,7 +109,7 @@ double CharacterTextLlr(std::size_t n, const KeyingShape& shape, const std::func
     laid.push_back(std::move(l));
   }
   // After a character: the next one of the word, a word's gap, or a pause.
-  const double logHex = std::log((1 - letterShare) / 16), logLetter = std::log(letterShare / 20);
+  const double logHex = std::log((1 - letterShare) / 18), logLetter = std::log(letterShare / 18);
   const int cs = shape.charSlack, ws = shape.wordSlack, charGap = kCharGap * shape.units, wordGap = kWordGap * shape.units;
   const double logCharGap = std::log(0.75 / (2 * cs + 1)), logWordGap = std::log(0.2 / (2 * ws + 1)), logPause = std::log(0.05);
   const double logStay = std::log(std::pow(0.995, 1.0 / shape.units)), logLeave = std::log(1 - std::pow(0.995, 1.0 / shape.units));

@@ -78,8 +78,9 @@ struct FrameReading {
   int groups = 0;
 };
 
-// Text of characters on the grid of `shape`: hexadecimal digits and, with
-// `letterShare` of the characters, the other letters, each element at its
+// Text of characters on the grid of `shape`: the beacon's own characters
+// (hexadecimal digits, H and I) and, with `letterShare` of the characters,
+// the other letters, each element at its
 // place within the character as the frame's own characters are laid (the
 // same timing, so that only the text tells the two apart), gaps between
 // characters charSlack units off, between words wordSlack, and pauses longer
