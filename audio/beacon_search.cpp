@@ -17,6 +17,7 @@
 #include "audio/group_decision.h"
 #include "audio/listen_settings.h"
 #include "audio/morse.h"
+#include "audio/other_keying.h"
 
 namespace mrv::audio {
 namespace {
@@ -339,10 +340,17 @@ void BeaconSearch::Scan(bool final) {
         looked.push_back(DecodeAt(at));
       }
     }
-    // Each candidate by how far its ratio clears its own bar.
+    // Each candidate by how far its ratio clears its own bar. Of the
+    // candidates that noise does not explain, the ones kept are those that
+    // other keying explains least: a start one "HI " or a group off reads
+    // most of the frame as well as the right one does, against noise, but not
+    // against the frame's text read from another start.
     std::vector<FrameCandidate> extents;
     for (const Candidate& c : looked) {
-      extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_, c.frame.score - FrameBar(c.heardGroups)});
+      const double bar = FrameBar(c.heardGroups);
+      const bool byKeying = Tuned().otherKeying >= 3 && c.frame.score >= bar;
+      extents.push_back({c.frame.startSec * rate_, c.frame.endSec * rate_,
+                         byKeying ? std::max(1.0, c.overKeying + Tuned().placementLift) : c.frame.score - bar});
     }
     const std::vector<std::size_t> kept = PlaceFrames(extents, 0);
     for (const std::size_t k : kept) {
@@ -534,24 +542,44 @@ double SnrDb(const FrameSlots& f, const std::vector<char>& known, int last, doub
 namespace {
 
 // How much better "a frame starts here" explains the slots from its leading
-// word space to its last element than "no frame": the log-likelihood ratio,
-// against the stronger of two explanations without a frame, all slots key-up
-// (silence, noise) or each slot key-down or up by a coin's toss (some other
-// keying). The frame's known slots ("HI HI" and the gaps around it) count
-// as they are; its data counts as the forward pass's sum over every value of
-// the 23 groups, each value as likely as any other (1/256 a group).
-double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, double dataLogZ) {
+// word space to its last element than "no frame". The frame's known slots
+// ("HI HI" and the gaps around it) count as they are; its data counts as the
+// forward pass's sum over every value of the 23 groups, each value as likely
+// as any other (1/256 a group), read from the marks `dit` and `dah` on the
+// grid of `shape`. "No frame" is the stronger of all key-up and a coin's
+// toss a slot; in overKeying, the ratio against other keying as well
+// (FrameOverOtherKeying: other text on this grid, keying at another speed,
+// a coin, silence), which a frame read from a wrong start or another
+// station's text does not beat (otherKeying; with 1 that is the ratio).
+double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, const FrameDecision& d,
+                const std::vector<double>& dit, const std::vector<double>& dah, const KeyingShape& shape, double* overKeying = nullptr) {
   double known_ = 0, coin = 0;
+  std::vector<double> slotLlr;
   for (int i = 0; i < std::min(last, static_cast<int>(f.sums.size())); ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    if (!f.seen[k]) continue;
+    if (!f.seen[k]) {
+      slotLlr.push_back(0);
+      continue;
+    }
     const double l = RicianLlr(f.rho[k], f.u[k]);
+    slotLlr.push_back(l);
     if (i < dataIndex && known[k]) known_ += l;
     // The coin's explanation against all key-up: log((1 + e^l) / 2).
     coin += (l > 0 ? l + std::log1p(std::exp(-l)) : std::log1p(std::exp(l))) - std::log(2.0);
   }
-  const double againstKeyUp = known_ + dataLogZ - kGroups * std::log(256.0);
-  return againstKeyUp - std::max(0.0, coin);
+  const double againstKeyUp = known_ + d.logZ - kGroups * std::log(256.0);
+  const double againstNoise = againstKeyUp - std::max(0.0, coin);
+  if (Tuned().otherKeying <= 0) return againstNoise;
+  const double againstKeying =
+      FrameOverOtherKeying({slotLlr, static_cast<std::size_t>(dataIndex), dit, dah, static_cast<std::size_t>(std::max(0, d.end)), shape},
+                           {known_, d.logZ, kGroups}, Tuned().otherLetters);
+  if (Debug()) std::fprintf(stderr, "  against noise %.1f, against other keying %.1f\n", againstNoise, againstKeying);
+  if (overKeying != nullptr) *overKeying = againstKeying;
+  if (Tuned().otherKeying == 1) return againstKeying;
+  // Other keying as a veto: a frame that other keying explains clearly
+  // better is none, whatever it gains over noise; the others keep that gain.
+  const double veto = Tuned().otherKeyingVeto;
+  return veto > 0 && againstKeying < -veto ? std::min(againstNoise, againstKeying) : againstNoise;
 }
 
 }  // namespace
@@ -903,7 +931,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   if (Debug()) {
     int u0 = 0;
     std::fprintf(stderr, "  first look at %.2f s: noise %.3g llr %.1f %s\n", start / rate_, f.noise,
-                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d.logZ), FrameText(d, u0).c_str());
+                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d, dit, dah, shape), FrameText(d, u0).c_str());
   }
 
   // The grid of this frame, refined against the decided key-down slots.
@@ -1017,7 +1045,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   }
 
   const int last = kGuardSlots + dataOffset + endSlotOf(d);
-  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d.logZ);
+  double overKeying = 0;
+  const double llr = FrameLlr(f, known, static_cast<int>(dataIndex), last, d, dit, dah, shape, &overKeying);
   const int heardGroups = HeardGroups(f, d, static_cast<int>(dataIndex), units, kWordGap * units);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
@@ -1030,7 +1059,8 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const double endSample = lat.start + (dataOffset + static_cast<double>(d.end) / units) * lat.dit;
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
-  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, heardGroups};
+  return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, heardGroups,
+          overKeying};
 }
 
 }  // namespace mrv::audio

@@ -63,6 +63,9 @@ class BeaconSearch {
     std::vector<double> groupStarts;  // where each group most likely begins (samples)
     double dahDits = 0;  // the keyer's dah, measured on the frame
     int heardGroups = 0;  // of its 23, those whose slots were mostly heard
+    // How much better the frame explains its extent than other keying does
+    // (other text on its grid, keying at another speed, a coin, silence).
+    double overKeying = 0;
   };
   Candidate DecodeAt(double start);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t

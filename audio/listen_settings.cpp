@@ -64,6 +64,8 @@ bool SetListenSetting(std::string_view name, double value) {
       {"closeHiHi", &s.closeHiHi, nullptr},
       {"frameBar", &s.frameBar, nullptr},       {"prune", &s.prune, nullptr},
       {"barNoise", &s.barNoise, nullptr},       {"leastHeardGroups", nullptr, &s.leastHeardGroups},
+      {"otherKeying", &s.otherKeying, nullptr}, {"otherKeyingVeto", &s.otherKeyingVeto, nullptr},
+      {"placementLift", &s.placementLift, nullptr}, {"otherLetters", &s.otherLetters, nullptr},
       {"nearSlots", nullptr, &s.nearSlots},
       {"charSlack", nullptr, &s.charSlack},     {"wordSlack", nullptr, &s.wordSlack},
       {"groupSure", &s.groupSure, nullptr},     {"charSure", &s.charSure, nullptr},

@@ -52,6 +52,52 @@ struct ListenSettings {
   // nearly all "??", and a few groups after a "HI HI" are what another
   // station's text or noise could lay there.
   int leastHeardGroups = 3;
+  // Other Morse keying as the alternative to a frame (other text on the
+  // frame's grid, read with the frame's own marks and timing, keying at
+  // another speed, a coin's toss a slot, silence): 0 not at all; 1 the
+  // frame's ratio is taken against it (and frameBar with it); 2 only the
+  // veto below; 3 the ratio against noise and a coin decides which
+  // candidates may be frames, and of those that overlap, the one kept is
+  // the one other keying explains least.
+  // Tuning seeds 1000-1019, wrong/confidently wrong % (frames found), 0 -> 3:
+  // plain -6 dB 2.12/0.62 -> 1.49/0.03, -12 dB 27.04/2.72 -> 26.63/2.04,
+  // mixed 0 dB 17.85/6.17 (141/160) -> 16.09/4.92 (142), -6 dB 23.07/6.98 ->
+  // 22.53/6.03, keying 0 dB 5.87/4.54 -> 6.22/4.89, -6 dB 12.42/6.66 ->
+  // 12.07/6.77; plain 0/-10, dropout, agc, retune, storage -6, othermorse
+  // 0/-6, paused 0 the same; no false frame either way (none-* as well).
+  // Six placements the tests kept as not yet right are right with it. 1
+  // with frameBar 20 (a clean frame beats the beacon's characters in any
+  // grouping by some 60-250, text that is not a frame and misplaced starts
+  // fall far below 0): keying 0 dB
+  // (1000-1029) 240 -> 200 of 240 frames (a keyer the frame's timing fits
+  // badly is explained better by text, whose characters keep their own
+  // time), mixed 0 dB confidently wrong 5.58 -> 1.21 %.
+  double otherKeying = 3;
+  // With otherKeying 2 or 3, a frame that other keying explains better by
+  // this much is none (0: none is vetoed so). Frames of the keying family
+  // read right (12 groups or more in place) fall to -1500 against other
+  // keying, other stations' text read as a frame with the keyer's pitches
+  // measured to -80..-1230. With otherKeying 3 and the pitches measured
+  // (seeds 1000-1019, none-morse 1000-1029), veto 0 / 300 / 700: none-morse
+  // 7 / 1 / 1 false frames, mixed 0 dB 5 / 0 / 1, mixed -6 dB (the first
+  // 9-11 recordings) - / 1 / 3; keying 0 dB 160 / 155 / 159 of 160 frames.
+  double otherKeyingVeto = 0;
+  // With otherKeying 3, each candidate that noise does not explain weighs
+  // this much and its ratio against other keying more (at least 1), so that
+  // the most such frames that do not overlap are kept, and of overlapping
+  // ones the one other keying explains least.
+  double placementLift = 2000;
+  // The share of other text's characters that are letters other than the
+  // beacon's own (0-9, A-F, H, I; 0: none). With letters, frames keyed with
+  // a dah of 3.1 dits and weighting (mixed 0 dB, tuning seed 1040) are
+  // explained some 150 better by text than by a frame, whatever their share
+  // (0.5 to 0.001): on such keying some letters' shapes fit the marks better
+  // than the digits' do (not yet understood). Without H and I, a frame laid
+  // one group late across a dropout reads the next frame's "HI HI" as its
+  // last group and wins the placement (dropout -6 dB, seeds 1000-1019:
+  // 3.97/1.63 % wrong/confidently wrong against 3.37/1.03 before other
+  // keying placed frames).
+  double otherLetters = 0;
 
   // The group decision.
   double prune = 2000;       // log-likelihood below the best at which a group position is dropped (at 0 dB 30-200 drop the right one: the bound of what is ahead is loose)
@@ -103,7 +149,12 @@ struct ListenSettings {
   // (1000-1019) mixed 0 dB 17.9/6.17 -> 18.0/7.61 with 4 false frames where
   // there were none, dropout -6 dB 3.37/1.03 -> 3.99/1.66, none-morse 2
   // false frames where there were none; plain, paused, agc, retune,
-  // othermorse within a few groups. Off until those are put right.
+  // othermorse within a few groups. Off until those are put right. With
+  // other keying placing the frames (otherKeying 3, tuning seeds 1000-1019)
+  // keying 0 dB 6.22/4.89 -> 1.90/0.82, mixed 0 dB 16.68/5.65 -> 19.10/7.85
+  // with 5 false frames, none-morse (1000-1029) 7 false frames: the false
+  // frames are decided by the ratio against noise, which other keying does
+  // not yet veto without losing frames (otherKeyingVeto).
   double keyerPitches = 0;
   // Before the next frame's "HI HI" (when it was found) what follows a frame
   // is the pause, key-up (0: credited as any keying): else a frame that

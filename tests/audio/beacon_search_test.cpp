@@ -136,34 +136,37 @@ INSTANTIATE_TEST_SUITE_P(
         PassesCase{"NextHiHiInAFadeAtMinus5Db", {{24, 2, 3, 0.5, 3, 0, 0, 0, 0.12}}, -5}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
 
-// Frames after a pause of seconds, keyed with weighting, not yet placed
-// right. A start in the pause reads the frame's first groups out of the
-// silence ("?? ?? ?? ?7 E5" before its first group, the frame's own "HI HI"
-// read as data) and outscores the frame's own start: where no key-down lies
+// Frames after a pause of seconds, keyed with weighting. A start in the
+// pause reads the frame's first groups out of the silence ("?? ?? ?? ?7 E5"
+// before its first group, the frame's own "HI HI" read as data) and
+// outscores the frame's own start against noise: where no key-down lies
 // near, a start's level is the one its own decided key-down slots give
-// (none), so the groups it lays in the pause cost next to nothing; and each
-// start's ratio stands on the noise its own decision fits (decided key-down
-// slots read out of the pause lower the mean key-down energy that bounds a
-// slot's SNR, and with it the noise, so that every slot of that start says
-// more). Keeping only starts whose first character is heard, or bounding
-// the SNR by the key-down energy of the mixture fitted before any decision,
-// each reads the first three right, but lost frames and added wrong groups
-// on the independent generator's keying and plain recordings. Even without
-// groups read out of the pause, a start one "HI HI" early reads the frame's
-// own "HI HI" as its first group ("79" or "17") and outscores the right one
-// (the next two). With dahs of 3.1 dits the right start also misreads its
-// first group: the grid's dit is the frame's mean pitch, 1.35 % longer than
-// the dit of "HI HI", so 40 slots on the data begin a dit before the grid's
-// first unit, where the first group is held.
+// (none), so the groups it lays in the pause cost next to nothing, and each
+// start's ratio stands on the noise its own decision fits. A start one
+// "HI HI" early reads the frame's own "HI HI" as its first group ("79" or
+// "17") and outscores the right one against noise too. Against other keying
+// (the frame's text read from any start) neither does: of the overlapping
+// candidates the one kept is the one other keying explains least.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_PlacementNotYetRight, Passes,
+    Placement, Passes,
     testing::Values(PassesCase{"AfterAPauseOf12SecondsWeighted", {{21, 3, 44, 12, 3, 0, 0.11}}, 0},
                     PassesCase{"AfterAPauseOf15SecondsWeightedAt3Db", {{25, 3, 46, 15, 3, 0, 0.13}}, 3},
                     PassesCase{"AfterAPauseOf6SecondsWeightedMore", {{28, 3, 49, 6, 3, 0, 0.15}}, 0},
                     PassesCase{"HiHiReadAsAGroup", {{21, 3, 41, 12, 3, 0, 0.11}}, 0},
                     PassesCase{"HiHiReadAsAGroupAt18Wpm", {{18, 3, 45, 8, 3, 0, 0.11}}, 0},
-                    PassesCase{"FirstGroupBeforeTheGrid", {{21, 3, 41, 12, 3.1, 0, 0.11}}, 0}),
+                    // Key-down 15 % of a dit longer, after five seconds of
+                    // noise: a start in the noise measures a better timing
+                    // of its own than the right start does.
+                    PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
+
+// With dahs of 3.1 dits the right start misreads its first group: the
+// grid's dit is the frame's mean pitch, 1.35 % longer than the dit of
+// "HI HI", so 40 slots on the data begin a dit before the grid's first
+// unit, where the first group is held.
+INSTANTIATE_TEST_SUITE_P(DISABLED_PlacementNotYetRight, Passes,
+                         testing::Values(PassesCase{"FirstGroupBeforeTheGrid", {{21, 3, 41, 12, 3.1, 0, 0.11}}, 0}),
+                         [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
 
 // Keying the listening does not yet follow, kept here to be turned on when
 // it does. With the long dah and with everything off at once, every frame
@@ -172,16 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the slack the later groups have). A speed creeping 3 % over four frames
 // (either way) loses a frame or a group at its end: the scan's dit follows
 // the frames kept halfway, and a frame's own dit is looked for only within
-// a few tenths of a per cent of it. Key-down 15 % of a dit longer, after
-// five seconds of noise: with elements allowed in dips the level misses, the
-// timing the likelihood measures on the right start stays near the book's
-// weighting (0.01 where the keyer's is 0.15), a start in the noise before it
-// measures its own better and outscores it, and the first frame is read two
-// groups early ("?? 17" before its first group).
+// a few tenths of a per cent of it.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_KeyingNotYetFollowed, Passes,
-    testing::Values(PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0},
-                    PassesCase{"DahOf3_4Dits", {{28, 3, 35, 0, 3.4}}, -3},
+    testing::Values(PassesCase{"DahOf3_4Dits", {{28, 3, 35, 0, 3.4}}, -3},
                     PassesCase{"SpeedCreepsUp", {{18, 4, 37, 0, 3, 0, 0, -0.03}}, -3},
                     PassesCase{"SpeedCreepsDown", {{30, 4, 38, 0, 3, 0, 0, 0.03}}, -3},
                     PassesCase{"EverythingOffAtOnce", {{25, 3, 39, 0, 3.3, 0.04, 0.1, 0.03}}, -3}),
@@ -189,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The same with the keyer's pitches measured on each frame (each
 // character's start free, the grid's dit set by the dit's pitch) and the
-// pause before the next "HI HI" key-up: two of the keyings not followed
-// above are read exactly (the dah of 3.4 dits still is not: the grid's dit
+// pause before the next "HI HI" key-up: the speed creeping down and the
+// weighted key-down are read exactly (the dah of 3.4 dits still is not: the grid's dit
 // is held within 2.5 % of the scan's), and a second pass at another speed is still not read at the
 // first one's (a timing fitted to keying at the wrong speed makes it likelier).
 class PassesMeasuringThePitches : public Passes {
