@@ -73,8 +73,14 @@ std::size_t SplitFourPhases(const float* x, std::size_t whole, std::size_t rows,
 // outputs is summed in registers tap by tap, each output from zero and in the
 // taps' order, as one dot product would be: the same to the bit, each float
 // multiplied and added alone, whether eight floats a register (AVX, where the
-// processor has it) or four. Not fused: neither clone may use FMA.
-__attribute__((target_clones("avx2", "default")))
+// processor has it) or four. Not fused: neither clone may use FMA. Other
+// processors than x86 build the one generic version.
+#if defined(__x86_64__) || defined(__i386__)
+#define MRV_EACH_PROCESSOR __attribute__((target_clones("avx2", "default")))
+#else
+#define MRV_EACH_PROCESSOR
+#endif
+MRV_EACH_PROCESSOR
 void SumPhases(const float* phases, std::size_t rows, std::size_t factor, std::size_t width, const float* taps,
                std::size_t length, std::size_t count, float* y) {
   using Wide = float __attribute__((vector_size(32)));
@@ -107,6 +113,8 @@ void SumPhases(const float* phases, std::size_t rows, std::size_t factor, std::s
     std::copy(acc, acc + lanes, y + k * width);
   }
 }
+
+#undef MRV_EACH_PROCESSOR
 
 }  // namespace
 
