@@ -72,7 +72,13 @@ struct ListenSettings {
   // (1000-1029) 240 -> 200 of 240 frames (a keyer the frame's timing fits
   // badly is explained better by text, whose characters keep their own
   // time), mixed 0 dB confidently wrong 5.58 -> 1.21 %.
-  double otherKeying = 3;
+  // Off (0) because 3 did not hold on the broad check (all families, tuning
+  // seeds 1500-1519, with the cut frames' bar): keying 0 dB 465 -> 498
+  // wrong groups (405 -> 433 confidently), -6 dB 499 -> 567 (298 -> 347),
+  // othermorse 0 dB 29 -> 36 confidently wrong; mixed 0 dB 765 -> 725 wrong,
+  // plain -14 dB 161 -> 130 confidently wrong; plain -6 dB and every other
+  // family the same.
+  double otherKeying = 0;
   // With otherKeying 2 or 3, a frame that other keying explains better by
   // this much is none (0: none is vetoed so). Frames of the keying family
   // read right (12 groups or more in place) fall to -1500 against other

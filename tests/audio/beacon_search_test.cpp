@@ -147,8 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
 // "17") and outscores the right one against noise too. Against other keying
 // (the frame's text read from any start) neither does: of the overlapping
 // candidates the one kept is the one other keying explains least.
+class PassesPlacedAgainstOtherKeying : public Passes {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SetListenSetting("otherKeying", 3)); }
+  void TearDown() override { SetListenSetting("otherKeying", 0); }
+};
+
+TEST_P(PassesPlacedAgainstOtherKeying, GiveExactlyTheirFrames) { ExpectExactlyTheirFrames(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(
-    Placement, Passes,
+    Placement, PassesPlacedAgainstOtherKeying,
     testing::Values(PassesCase{"AfterAPauseOf12SecondsWeighted", {{21, 3, 44, 12, 3, 0, 0.11}}, 0},
                     PassesCase{"AfterAPauseOf15SecondsWeightedAt3Db", {{25, 3, 46, 15, 3, 0, 0.13}}, 3},
                     PassesCase{"AfterAPauseOf6SecondsWeightedMore", {{28, 3, 49, 6, 3, 0, 0.15}}, 0},
