@@ -317,10 +317,13 @@ void BeaconSearch::Scan(bool final) {
       };
       int unsure = 0;
       while (unsure < kGroups - 1 && undecided(unsure)) ++unsure;
+      // What the loop needs of the lead is copied: each look appended to
+      // `looked` may move it.
       const std::vector<double> starts = lead.groupStarts;
+      const bool leadPasses = lead.frame.score >= FrameBar(lead.heardGroups);
       // (A frame undecided for more than half its groups is no frame to move.)
       for (int k : {unsure, unsure - 1}) {
-        if (lead.frame.score < FrameBar(lead.heardGroups) || unsure > kGroups / 2) break;
+        if (!leadPasses || unsure > kGroups / 2) break;
         if (k < 1 || static_cast<std::size_t>(k) >= starts.size()) continue;
         const double at = starts[static_cast<std::size_t>(k)] - HiHiDataOffset() * dit_;
         if (at > reachEnd) continue;
