@@ -557,22 +557,19 @@ namespace {
 double FrameLlr(const FrameSlots& f, const std::vector<char>& known, int dataIndex, int last, const FrameDecision& d,
                 const std::vector<double>& dit, const std::vector<double>& dah, const KeyingShape& shape, double* overKeying = nullptr) {
   double known_ = 0, coin = 0;
-  std::vector<double> slotLlr;
+  const bool otherKeying = Tuned().otherKeying > 0;
+  std::vector<double> slotLlr;  // what other keying is scored on
   for (int i = 0; i < std::min(last, static_cast<int>(f.sums.size())); ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    if (!f.seen[k]) {
-      slotLlr.push_back(0);
-      continue;
-    }
-    const double l = RicianLlr(f.rho[k], f.u[k]);
-    slotLlr.push_back(l);
+    const double l = f.seen[k] ? RicianLlr(f.rho[k], f.u[k]) : 0;
+    if (otherKeying) slotLlr.push_back(l);
+    if (!f.seen[k]) continue;
     if (i < dataIndex && known[k]) known_ += l;
-    // The coin's explanation against all key-up: log((1 + e^l) / 2).
-    coin += (l > 0 ? l + std::log1p(std::exp(-l)) : std::log1p(std::exp(l))) - std::log(2.0);
+    coin += CoinLlr(l);
   }
   const double againstKeyUp = known_ + d.logZ - kGroups * std::log(256.0);
   const double againstNoise = againstKeyUp - std::max(0.0, coin);
-  if (Tuned().otherKeying <= 0) return againstNoise;
+  if (!otherKeying) return againstNoise;
   const double againstKeying =
       FrameOverOtherKeying({slotLlr, static_cast<std::size_t>(dataIndex), dit, dah, static_cast<std::size_t>(std::max(0, d.end)), shape},
                            {known_, d.logZ, kGroups}, Tuned().otherLetters);

@@ -14,12 +14,6 @@
 namespace mrv::audio {
 namespace {
 
-double AddLog(double a, double b) {
-  if (a < b) std::swap(a, b);
-  if (b - a < -40) return a;  // exp(-40) is lost in a's rounding
-  return a + std::log1p(std::exp(b - a));
-}
-
 double Median(std::vector<double> v) {
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
   return v[v.size() / 2];

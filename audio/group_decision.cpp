@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "audio/frame_dp.h"
 #include "audio/morse.h"
 
 namespace mrv::audio {
@@ -29,12 +30,6 @@ double LogSum(const double* x, int count) {
     else if (x[i] - m > kLost) s += std::exp(x[i] - m);
   }
   return s == 1 ? m : m + std::log(s);
-}
-
-double AddLog(double a, double b) {
-  if (a < b) std::swap(a, b);
-  if (b == kNegInf || b - a < kLost) return a;
-  return a + std::log1p(std::exp(b - a));
 }
 
 // `count` rows of `length` values each, every one `value`: each row filled

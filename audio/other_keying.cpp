@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/frame_dp.h"
 #include "audio/morse.h"
 
 namespace mrv::audio {
@@ -11,12 +12,6 @@ namespace mrv::audio {
 namespace {
 
 constexpr double kNever = -std::numeric_limits<double>::infinity();
-
-double AddLog(double a, double b) {
-  if (a < b) std::swap(a, b);
-  if (b == kNever) return a;
-  return a + std::log1p(std::exp(b - a));
-}
 
 double LogOf(double p) { return p > 0 ? std::log(p) : kNever; }
 
@@ -156,8 +151,7 @@ double CharacterTextLlr(std::size_t n, const KeyingShape& shape, const std::func
 double FrameOverOtherKeying(const FrameEvidence& e, const FrameReading& r, double letterShare) {
   const double frame = r.known + r.dataLogZ - r.groups * std::log(256.0);
   double coin = 0;
-  // The coin's explanation against all key-up: log((1 + e^l) / 2) a slot.
-  for (double l : e.slots) coin += (l > 0 ? l + std::log1p(std::exp(-l)) : std::log1p(std::exp(l))) - std::log(2.0);
+  for (double l : e.slots) coin += CoinLlr(l);
   const double off = KeyingLlr(e.slots, TextOffGrid());
   // Text on the grid: on the slots up to the data, on the marks over it.
   KeyingShape slotGrid = e.shape;
