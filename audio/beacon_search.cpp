@@ -266,7 +266,8 @@ void BeaconSearch::Scan(bool final) {
     // Every start decoded in this look is a candidate; frame placement keeps
     // the ones that do not overlap and explain the most.
     std::vector<Candidate> looked;
-    looked.push_back(DecodeAt(best));
+    const bool placedUnderPitches = Tuned().keyerPitches == 1;
+    looked.push_back(DecodeAt(best, placedUnderPitches));
     // The candidate that explains the most so far.
     const auto strongest = [&]() -> const Candidate& {
       return *std::max_element(looked.begin(), looked.end(),
@@ -286,7 +287,7 @@ void BeaconSearch::Scan(bool final) {
       const double at = StrongestHiHi(from, best + shift + 0.5 * dit_, reachEnd, step, atContrast);
       if (at < 0) continue;
       if (Debug()) std::fprintf(stderr, "look one \"HI \" away at %.2f s, contrast %.3f\n", at / rate_, atContrast);
-      looked.push_back(DecodeAt(at));
+      looked.push_back(DecodeAt(at, placedUnderPitches));
     }
     // A start that explains the frame's data but lays its "HI HI" on the
     // noise before it (a look begun in a noisy lead ends within reach of the
@@ -300,7 +301,7 @@ void BeaconSearch::Scan(bool final) {
       const double at = StrongestHiHi(from + 2 * dit_, to, reachEnd, step, atContrast);
       if (at < 0) break;
       if (Debug()) std::fprintf(stderr, "a better \"HI HI\" inside at %.2f s, contrast %.3f\n", at / rate_, atContrast);
-      looked.push_back(DecodeAt(at));
+      looked.push_back(DecodeAt(at, placedUnderPitches));
       if (looked.back().frame.score <= was) break;
     }
     // A start laid on what comes before a frame (noise, the pause) leaves
@@ -328,7 +329,7 @@ void BeaconSearch::Scan(bool final) {
         const double at = starts[static_cast<std::size_t>(k)] - HiHiDataOffset() * dit_;
         if (at > reachEnd) continue;
         if (Debug()) std::fprintf(stderr, "look %d groups on at %.2f s\n", k, at / rate_);
-        looked.push_back(DecodeAt(at));
+        looked.push_back(DecodeAt(at, placedUnderPitches));
       }
     }
     // Frames may follow each other a word space apart: the start straight
@@ -340,7 +341,7 @@ void BeaconSearch::Scan(bool final) {
       adjacentAt_ = -1;
       if (best > at + dit_ && at <= reachEnd) {
         if (Debug()) std::fprintf(stderr, "look straight after the last frame at %.2f s\n", at / rate_);
-        looked.push_back(DecodeAt(at));
+        looked.push_back(DecodeAt(at, placedUnderPitches));
       }
     }
     // Each candidate by how far its ratio clears its own bar. Of the
@@ -356,10 +357,15 @@ void BeaconSearch::Scan(bool final) {
                          byKeying ? std::max(1.0, c.overKeying + Tuned().placementLift) : c.frame.score - bar});
     }
     const std::vector<std::size_t> kept = PlaceFrames(extents, 0);
-    for (const std::size_t k : kept) {
-      const Candidate& chosen = looked[k];
+    // Each kept frame's text, read before the scan's speed and dah follow
+    // the frames kept: a frame read again under the keyer's pitches is
+    // decoded as its look decoded it the first time.
+    std::vector<HeardFrame> read;
+    for (const std::size_t k : kept) read.push_back(Tuned().keyerPitches >= 2 ? ReadUnderPitches(looked[k]) : looked[k].frame);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const Candidate& chosen = looked[kept[i]];
       lastEnd_ = chosen.frame.endSec * rate_;
-      frames_.push_back(chosen.frame);
+      frames_.push_back(read[i]);
       if (Debug()) std::fprintf(stderr, "kept %.2f-%.2f s\n", chosen.frame.startSec, chosen.frame.endSec);
       // The speed creeps over a pass: each frame's own dit, refined on it,
       // moves the scan's halfway.
@@ -631,11 +637,11 @@ const char kHexDigits[] = "0123456789ABCDEF";
 // character that was not heard (heard[2 g + i] == 0) is "?" whatever its
 // posterior: across a dropout the posterior says only which values fit its
 // length, and that is no reading.
-std::string FrameText(const FrameDecision& d, int& undecided, const std::vector<char>* heard = nullptr) {
+std::string FrameText(const std::vector<GroupDecision>& groups, int& undecided, const std::vector<char>* heard = nullptr) {
   std::string line = "HI HI";
   undecided = 0;
-  for (std::size_t k = 0; k < d.groups.size(); ++k) {
-    const GroupDecision& g = d.groups[k];
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const GroupDecision& g = groups[k];
     line += ' ';
     const auto unheard = [&](std::size_t i) { return heard != nullptr && 2 * k + i < heard->size() && !(*heard)[2 * k + i]; };
     if (unheard(0) || unheard(1)) {
@@ -669,9 +675,65 @@ std::string FrameText(const FrameDecision& d, int& undecided, const std::vector<
   return line;
 }
 
+// Each group's posterior as the mixture of two decisions' (the weight of
+// the first wa, of the second 1 - wa). Each character's posteriors mix
+// exactly; of the whole group's 256 only each decision's likeliest value is
+// kept, so a value's posterior under the decision that did not choose it is
+// bounded below by how its two characters' posteriors overlap (at least
+// hi + lo - 1): the value written is the one of the two likeliest whose
+// mixture is the larger by those bounds, with that as its posterior (a
+// group is never written surer than the two decisions make it).
+std::vector<GroupDecision> MixGroups(const std::vector<GroupDecision>& a, const std::vector<GroupDecision>& b, double wa) {
+  if (a.size() != b.size()) return b;
+  std::vector<GroupDecision> mixed(a.size());
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    GroupDecision& m = mixed[k];
+    for (std::size_t c = 0; c < 16; ++c) {
+      m.hiPost[c] = wa * a[k].hiPost[c] + (1 - wa) * b[k].hiPost[c];
+      m.loPost[c] = wa * a[k].loPost[c] + (1 - wa) * b[k].loPost[c];
+    }
+    const auto least = [](const GroupDecision& g, int v) {
+      if (v == g.value) return g.posterior;
+      return std::max(0.0, g.hiPost[static_cast<std::size_t>(v >> 4)] + g.loPost[static_cast<std::size_t>(v & 15)] - 1);
+    };
+    for (const int v : {a[k].value, b[k].value}) {
+      const double p = wa * least(a[k], v) + (1 - wa) * least(b[k], v);
+      if (p > m.posterior) {
+        m.posterior = p;
+        m.value = v;
+      }
+    }
+  }
+  return mixed;
+}
+
 }  // namespace
 
-BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
+HeardFrame BeaconSearch::ReadUnderPitches(const Candidate& placed) {
+  const Candidate pitched = DecodeAt(placed.lookStart, true, true);
+  HeardFrame frame = placed.frame;
+  // Pitches no clearer than the book's (their gain below pitchGain) leave
+  // the frame decided under the timing it was placed with: decided again,
+  // it differs only by the noise in the weighting measured.
+  if (!pitched.retimed) return frame;
+  const double mixture = Tuned().timingMixture;
+  if (mixture <= 0) {
+    frame.line = pitched.frame.line;
+    frame.undecided = pitched.frame.undecided;
+  } else {
+    // Either decision's weight: equal (1), or by how much better each
+    // explains the frame's extent than no frame does (2).
+    const double wPlaced = mixture >= 2 ? 1 / (1 + std::exp(std::clamp(pitched.frame.score - placed.frame.score, -50.0, 50.0))) : 0.5;
+    std::vector<char> heard = pitched.heardCharacters;
+    for (std::size_t i = 0; i < heard.size() && i < placed.heardCharacters.size(); ++i) heard[i] = heard[i] && placed.heardCharacters[i];
+    frame.line = FrameText(MixGroups(placed.groups, pitched.groups, wPlaced), frame.undecided, &heard);
+  }
+  if (Debug()) std::fprintf(stderr, "read under the pitches (llr %.1f, placed %.1f): %s\n", pitched.frame.score, placed.frame.score, frame.line.c_str());
+  return frame;
+}
+
+BeaconSearch::Candidate BeaconSearch::DecodeAt(double start, bool measurePitches, bool onlyRetimed) {
+  const double lookStart = start;
   const int dataOffset = HiHiDataOffset();
   const int slots = kGuardSlots + dataOffset + kGroups * kMaxGroupSlots + kGuardSlots;
   const auto& hihi = HiHi();
@@ -931,7 +993,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   if (Debug()) {
     int u0 = 0;
     std::fprintf(stderr, "  first look at %.2f s: noise %.3g llr %.1f %s\n", start / rate_, f.noise,
-                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d, dit, dah, shape), FrameText(d, u0).c_str());
+                 FrameLlr(f, known, static_cast<int>(dataIndex), kGuardSlots + dataOffset + endSlotOf(d), d, dit, dah, shape), FrameText(d.groups, u0).c_str());
   }
 
   // The grid of this frame, refined against the decided key-down slots.
@@ -983,10 +1045,20 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     // ditReach of the scan's (further, the frame is not keyed at this speed).
     timing.ditScale = std::clamp(timing.ditScale, (1 - Tuned().ditReach) * dit_ / lat.dit, (1 + Tuned().ditReach) * dit_ / lat.dit);
     if (timing.ditScale != 1) {
+      // The decided frame stays where it was in time: its units count from
+      // the data's first, so that is what stays put, and "HI HI" (keyed in
+      // dits alone) is laid the new dits before it. Kept at "HI HI"'s start
+      // instead, the data moved by 40 times the change of the dit (nearly
+      // a dit where a dah of 3.3 dits made the grid's dit 2.5 % long) and
+      // the first group, held to the grid's first unit, was read wrong or
+      // as two.
+      const double dataFrom = lat.start + (static_cast<double>(dataIndex) + f.first) * lat.dit;
+      const double bound = lat.start + (limit + f.first) * lat.dit;
       lat.dit *= timing.ditScale;
+      lat.start = dataFrom - (static_cast<double>(dataIndex) + f.first) * lat.dit;
       StretchUnits(d, timing.ditScale);
       // The bound of the frame stays where it was in time.
-      if (limit < slots) limit = static_cast<int>(std::floor((limit + f.first) / timing.ditScale)) - f.first;
+      if (limit < slots) limit = static_cast<int>(std::floor((bound - lat.start) / lat.dit)) - f.first;
       timing.leadDits /= timing.ditScale;
       timing.ditScale = 1;
       knownFrom(d);
@@ -994,7 +1066,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
     takeDah(timing.dahDits);
   };
   const double firstDah = timing.dahDits, firstDit = lat.dit;
-  if (Tuned().keyerPitches > 0) {
+  if (measurePitches) {
     measure();
   } else {
     if (Tuned().likelihoodTiming > 0) timing = LikeliestTimingStartsHeld(view, {&f.rho, nullptr, f.noise}, gridOf(lat), timing, d.keyDown);
@@ -1008,7 +1080,45 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   // under the keyer's timing, which is then measured again on that (a first
   // look far off measures it roughly); only where the timing moved from the
   // one the first look decided with.
-  if (Tuned().keyerPitches > 0 && Tuned().redecide > 0 && (std::abs(lat.dit / firstDit - 1) > 0.002 || std::abs(timing.dahDits - firstDah) > 0.05)) {
+  const bool retimed = measurePitches && (std::abs(lat.dit / firstDit - 1) > 0.002 || std::abs(timing.dahDits - firstDah) > 0.05);
+  // A frame read again only for what the pitches change needs no more.
+  if (onlyRetimed && !retimed) return {};
+  if (retimed && Tuned().redecide > 0) {
+    // The data begin a word space after "HI HI", which is keyed in dits
+    // alone: on the keyer's dit it lies where its slots agree best with
+    // its pattern, and the decision from scratch holds its first group
+    // there. (The first look's data begin 40 of its own dits after where
+    // it put "HI HI", or where its data agreed best: on a grid whose dit is
+    // the frame's mean pitch either lies up to a dit off, and the first
+    // group, held to the grid's first unit, was read wrong or as two.)
+    if (Tuned().pitchesHiHiStart > 0) {
+      const int span = kGuardSlots + static_cast<int>(hihi.size()) + kWordGap;
+      const auto hiHiAgreement = [&](double s) {
+        double sum = 0;
+        std::complex<double> from = CumulativeAt(cumulative_, base_, s + f.first * lat.dit);
+        for (int i = 0; i < span; ++i) {
+          const double a = s + (i + f.first) * lat.dit, b = a + lat.dit;
+          const std::complex<double> to = CumulativeAt(cumulative_, base_, b);
+          const double e = std::norm(ToSlot(to - from));
+          from = to;
+          if (a < static_cast<double>(base_) || b > end || !Heard(a, b)) continue;
+          const int k = i - kGuardSlots;
+          sum += k >= 0 && k < static_cast<int>(hihi.size()) && hihi[static_cast<std::size_t>(k)] ? e : -e;
+        }
+        return sum;
+      };
+      double bestStart = lat.start, bestAgreement = hiHiAgreement(lat.start);
+      for (int step = -24; step <= 24; ++step) {
+        const double s0 = lat.start + step * lat.dit / 16;
+        const double v = hiHiAgreement(s0);
+        if (v > bestAgreement) {
+          bestAgreement = v;
+          bestStart = s0;
+        }
+      }
+      if (Debug()) std::fprintf(stderr, "  \"HI HI\" on the keyer's dit: start %.1f -> %.1f\n", lat.start, bestStart);
+      lat.start = bestStart;
+    }
     // The levels as the first look fitted them, without a decision (one
     // far off would fit them to its own errors).
     fill(lat);
@@ -1051,7 +1161,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
   const std::vector<char> heardCharacters = HeardCharacters(f, d, static_cast<int>(dataIndex), shape);
-  const std::string line = FrameText(d, undecided, &heardCharacters);
+  const std::string line = FrameText(d.groups, undecided, &heardCharacters);
   if (Debug()) {
     std::fprintf(stderr, "frame at %.2f s: llr %.1f heard %d snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, heardGroups, snrDb,
                  lat.dit, shape.dah, line.c_str());
@@ -1060,7 +1170,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start) {
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
   return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, heardGroups,
-          overKeying};
+          overKeying, lookStart, std::move(d.groups), heardCharacters, retimed};
 }
 
 }  // namespace mrv::audio

@@ -66,8 +66,20 @@ class BeaconSearch {
     // How much better the frame explains its extent than other keying does
     // (other text on its grid, keying at another speed, a coin, silence).
     double overKeying = 0;
+    double lookStart = 0;  // the start it was decoded from (samples)
+    std::vector<GroupDecision> groups;  // each group's posterior
+    std::vector<char> heardCharacters;  // each character's (two a group): mostly heard where it was laid
+    bool retimed = false;  // decided again under the keyer's pitches, which moved from those of its first look
   };
-  Candidate DecodeAt(double start);
+  // measurePitches: the keyer's pitches are measured on the frame (each
+  // character's start free) and the frame decided again under them; else
+  // the timing is measured with the decided starts held. onlyRetimed: a
+  // frame whose pitches did not move from its first look's is left
+  // undecided (an empty candidate, retimed false).
+  Candidate DecodeAt(double start, bool measurePitches, bool onlyRetimed = false);
+  // The text of a frame placed under the held starts' timing, from its own
+  // look decided again with the keyer's pitches measured (keyerPitches 2).
+  HeardFrame ReadUnderPitches(const Candidate& placed);
   Complex Cumulative(double t) const;  // sum of the samples before absolute time t
   Complex SlotSum(double from, double to) const;
   bool Heard(double from, double to) const;  // every sample in [from, to) was heard

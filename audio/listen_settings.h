@@ -149,7 +149,24 @@ struct ListenSettings {
   // The keyer's pitches measured on each frame, with each character's start
   // free (the dit's pitch sets the grid's dit, the dah's the dah), and the
   // frame decided again under them; 0: the dah measured with the starts
-  // held, the grid's dit as fitted. Tuning seeds, wrong/confidently wrong %,
+  // held, the grid's dit as fitted; 1: on every candidate, so that the
+  // frames are placed under them too; 2: the frames placed as with 0, and
+  // only each frame kept decoded again under them, from its own look's
+  // start, its text from that (the frame's extent, score and the scan's
+  // speed and dah from the placement). With 1 the better fitted timing
+  // lifts other stations' text over the frame's bar as well: with 2 the
+  // frames kept are those of 0, by construction.
+  // 0 -> 2 (with pitchesHiHiStart 1, timingMixture 0), tuning seeds
+  // 1000-1039 for keying, 1000-1029 for the rest, wrong/confidently wrong %:
+  // keying 0 dB 9.80/7.87 -> 5.92/4.04, -6 dB 15.62/10.35 -> 7.95/4.04;
+  // mixed 0 dB 21.49/5.58 -> 20.80/4.93, -6 dB 24.08/6.45 -> 23.79/6.18;
+  // the same frames kept (none-* included: none), though one that today's
+  // placement keeps on another station's text (mixed 0 dB, seed 1004,
+  // "CQ CQ CQ DE" after a "HI HI") is read under the pitches with its
+  // groups as values instead of "??" and so counts as a false frame;
+  // plain 0/-6/-10, paused 0, retune, dropout, agc, fast, storage -6 the
+  // same, othermorse 0/-6 within two groups.
+  // Before this round, with 1: tuning seeds, wrong/confidently wrong %,
   // 0 -> 1 (with pitchGain 40, ditReach 0.025, pauseKeyUp 1): keying 0 dB
   // (1000-1039) 9.80/7.87 -> 2.92/1.71, -6 dB 15.6/10.4 -> 7.81/3.64; N=20
   // (1000-1019) mixed 0 dB 17.9/6.17 -> 18.0/7.61 with 4 false frames where
@@ -161,7 +178,36 @@ struct ListenSettings {
   // with 5 false frames, none-morse (1000-1029) 7 false frames: the false
   // frames are decided by the ratio against noise, which other keying does
   // not yet veto without losing frames (otherKeyingVeto).
-  double keyerPitches = 0;
+  double keyerPitches = 2;
+  // Decided again under the keyer's pitches (keyerPitches 1 or 2), the
+  // data begin a word space after "HI HI" laid on the keyer's dit where its
+  // slots agree best with its pattern (0: 40 of the first look's dits after
+  // where it laid "HI HI"). "HI HI" is keyed in dits alone; the first
+  // look's grid has the frame's mean pitch for its dit, some 2.5 % long
+  // with a dah of 3.3 dits, and puts the data a dit off, where the first
+  // group, held to the grid's first unit, is read wrong or as two.
+  // keyerPitches 2, 0 -> 1, keying 0 dB 7.64/5.73 -> 5.90/4.05 % wrong /
+  // confidently wrong, -6 dB 9.81/5.79 -> 7.84/3.95; mixed, plain,
+  // othermorse within a few groups (tuning seeds as above).
+  double pitchesHiHiStart = 1;
+  // With keyerPitches 2, where the pitches moved: each group's posterior
+  // the mixture of the two decisions' (the held starts' timing the frame
+  // was placed with, and the pitches), equally weighted, and written as
+  // decided only where the mixture clears groupSure (0: as decided under
+  // the pitches alone). A group the two timings read differently is not
+  // known under the keyer model. Equally, because the two likelihoods are
+  // not comparable: each is fitted on its own grid, with its own noise
+  // and levels, and the pitches' maximises over two pitches and every
+  // character's start more; they differ by hundreds of nats, so weighted
+  // by them (2) the mixture is the pitches' decision alone.
+  // 0 -> 1, same seeds: keying 0 dB 5.92/4.04 -> 10.77/2.00, -6 dB
+  // 7.95/4.04 -> 16.13/2.47 (without the pitches 9.80/7.87 and
+  // 15.62/10.35); mixed 0 dB 20.80/4.93 -> 21.54/3.15 (the frame on
+  // another station's text back to "??"), -6 dB 23.79/6.18 -> 24.78/4.53;
+  // othermorse 0 dB 1.07 -> 0.87 % confidently wrong; plain, paused,
+  // storage and the rest the same (their frames keep the held starts'
+  // timing: the pitches do not move there).
+  double timingMixture = 1;
   // Before the next frame's "HI HI" (when it was found) what follows a frame
   // is the pause, key-up (0: credited as any keying): else a frame that
   // drops its last group loses nothing by it, and reading a fade at its start

@@ -38,7 +38,9 @@ struct Baseband {
 
 // Appends a pass and `leadSec` of noise before it; snrDb is the key-down
 // tone power over the noise power in 3 kHz.
-void AddPass(Baseband& b, const Pass& pass, double leadSec, double snrDb, std::mt19937_64& rng) {
+// What is keyed is `text`, line by line, or else `frames` random frames.
+void AddPass(Baseband& b, const Pass& pass, double leadSec, double snrDb, std::mt19937_64& rng,
+             const std::vector<std::string>& text = {}) {
   synth::BeaconParams p;
   p.sampleRate = static_cast<int>(kRate);
   p.toneHz = 100;
@@ -52,7 +54,7 @@ void AddPass(Baseband& b, const Pass& pass, double leadSec, double snrDb, std::m
   p.weightDits = pass.weightDits;
   p.speedCreep = pass.speedCreep;
   synth::Truth truth;
-  const std::vector<std::string> lines = synth::RandomFrames(pass.frames, pass.seed);
+  const std::vector<std::string> lines = text.empty() ? synth::RandomFrames(pass.frames, pass.seed) : text;
   synth::RenderBeacon(lines, p, &truth);
   const std::size_t at = b.z.size();
   const double sigma = std::sqrt(kRate / 3000 / std::pow(10.0, snrDb / 10) / 2);  // complex: half a part
@@ -192,12 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                     PassesCase{"EverythingOffAtOnce", {{25, 3, 39, 0, 3.3, 0.04, 0.1, 0.03}}, -3}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
 
-// The same with the keyer's pitches measured on each frame (each
-// character's start free, the grid's dit set by the dit's pitch) and the
-// pause before the next "HI HI" key-up: the speed creeping down and the
-// weighted key-down are read exactly (the dah of 3.4 dits still is not: the grid's dit
-// is held within 2.5 % of the scan's), and a second pass at another speed is still not read at the
-// first one's (a timing fitted to keying at the wrong speed makes it likelier).
+// The same with the keyer's pitches measured on every candidate, the frames
+// placed under them too (each character's start free, the grid's dit set
+// by the dit's pitch), and the pause before the next "HI HI" key-up: the
+// weighted key-down is read exactly (the dah of 3.4 dits still is not: the
+// grid's dit is held within 2.5 % of the scan's), and a second pass at
+// another speed is still not read at the first one's (a timing fitted to
+// keying at the wrong speed makes it likelier).
 class PassesMeasuringThePitches : public Passes {
  protected:
   void SetUp() override {
@@ -205,8 +208,8 @@ class PassesMeasuringThePitches : public Passes {
     ASSERT_TRUE(SetListenSetting("pauseKeyUp", 1));
   }
   void TearDown() override {
-    SetListenSetting("keyerPitches", 0);
-    SetListenSetting("pauseKeyUp", 0);
+    SetListenSetting("keyerPitches", ListenSettings{}.keyerPitches);
+    SetListenSetting("pauseKeyUp", ListenSettings{}.pauseKeyUp);
   }
 };
 
@@ -215,10 +218,54 @@ TEST_P(PassesMeasuringThePitches, GiveExactlyTheirFrames) { ExpectExactlyTheirFr
 INSTANTIATE_TEST_SUITE_P(
     Keying, PassesMeasuringThePitches,
     testing::Values(PassesCase{"KeyDownWeighted", {{24, 3, 32, 0, 3, 0, 0.15}}, 0},
-                    PassesCase{"SpeedCreepsDown", {{30, 4, 38, 0, 3, 0, 0, 0.03}}, -3},
                     PassesCase{"DahOf2_6Dits", {{22, 3, 34, 0, 2.6}}, -3},
                     PassesCase{"SecondPassAtItsOwnSpeed", {{16, 3, 13}, {25, 4, 14}}, 0}),
     [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
+
+// A keyer whose dah is 3.3 dits: the grid fitted to the frame (its dit the
+// frame's mean pitch, some 2.5 % longer than the keyer's) reads the groups
+// after long runs of dahs wrong, and a group read as two shifts the rest.
+// Each frame kept is read again with the keyer's pitches measured, its
+// data laid a word space after "HI HI" on the keyer's dit.
+class PassesReadUnderThePitches : public Passes {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SetListenSetting("keyerPitches", 2));
+    ASSERT_TRUE(SetListenSetting("pitchesHiHiStart", 1));
+    ASSERT_TRUE(SetListenSetting("timingMixture", 0));
+  }
+  void TearDown() override {
+    const ListenSettings defaults;
+    SetListenSetting("keyerPitches", defaults.keyerPitches);
+    SetListenSetting("pitchesHiHiStart", defaults.pitchesHiHiStart);
+    SetListenSetting("timingMixture", defaults.timingMixture);
+  }
+};
+
+TEST_P(PassesReadUnderThePitches, GiveExactlyTheirFrames) { ExpectExactlyTheirFrames(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keying, PassesReadUnderThePitches,
+    testing::Values(PassesCase{"DahOf3_3DitsAt6Db", {{24, 2, 74, 0, 3.3}}, 6},
+                    PassesCase{"DahOf3_3Dits", {{22, 2, 61, 0, 3.3}}, 0},
+                    PassesCase{"DahOf3_3DitsWithJitterAtMinus3Db", {{22, 3, 57, 0, 3.3, 0.02}}, -3},
+                    // A speed creeping down 3 % over four frames (with the
+                    // pitches measured on every candidate as well, one
+                    // character of its last frame is "?").
+                    PassesCase{"SpeedCreepsDown", {{30, 4, 38, 0, 3, 0, 0, 0.03}}, -3}),
+    [](const testing::TestParamInfo<PassesCase>& info) { return std::string(info.param.name); });
+
+// Another station's text with a "HI HI" in it, keyed with a dah of 3.2
+// dits: with the keyer's pitches measured on every candidate its start
+// fits the text well enough to clear the frame's bar against noise (and
+// "CQ CQ CQ DE" is read as "C7 C7 C7 DE"); the frames are placed under the
+// held starts' timing, and only those kept are read under the pitches.
+TEST(OtherStationsText, WithAHiHiIsNoFrame) {
+  std::mt19937_64 rng(5);
+  Baseband b;
+  AddPass(b, {22, 0, 91, 1, 3.2}, 3, 0, rng, {"HI HI DE 7K1XYZ 5NN 5NN TU 73 73 CQ CQ CQ DE 7K1XYZ 7K1XYZ K"});
+  EXPECT_EQ(Listen(b), std::vector<std::string>{});
+}
 
 // Samples not heard (digital silence where the receiver's audio was lost)
 // say nothing: the groups they cover are "??", never values, and every other
