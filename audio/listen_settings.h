@@ -166,6 +166,10 @@ struct ListenSettings {
   // groups as values instead of "??" and so counts as a false frame;
   // plain 0/-6/-10, paused 0, retune, dropout, agc, fast, storage -6 the
   // same, othermorse 0/-6 within two groups.
+  // Cost (bench/listen/speed.sh, one core of a shared machine): an hour of
+  // the beacon back to back 907 x -> 652 x real time, an hour of noise
+  // 1925 x -> 1800 x; most of it measuring the pitches on each kept frame
+  // (LikeliestTiming, each character's start free).
   // Before this round, with 1: tuning seeds, wrong/confidently wrong %,
   // 0 -> 1 (with pitchGain 40, ditReach 0.025, pauseKeyUp 1): keying 0 dB
   // (1000-1039) 9.80/7.87 -> 2.92/1.71, -6 dB 15.6/10.4 -> 7.81/3.64; N=20
