@@ -710,6 +710,7 @@ std::vector<GroupDecision> MixGroups(const std::vector<GroupDecision>& a, const 
 }  // namespace
 
 HeardFrame BeaconSearch::ReadUnderPitches(const Candidate& placed) {
+  if (std::abs(placed.dahDits - 3) <= Tuned().bookDahReach && std::abs(placed.weightDits) <= Tuned().bookWeightReach) return placed.frame;
   const Candidate pitched = DecodeAt(placed.lookStart, true, true);
   HeardFrame frame = placed.frame;
   // Pitches no clearer than the book's (their gain below pitchGain) leave
@@ -1170,7 +1171,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start, bool measurePitches
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
   return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, heardGroups,
-          overKeying, lookStart, std::move(d.groups), heardCharacters, retimed};
+          overKeying, lookStart, std::move(d.groups), heardCharacters, retimed, timing.weightDits};
 }
 
 }  // namespace mrv::audio

@@ -70,6 +70,7 @@ class BeaconSearch {
     std::vector<GroupDecision> groups;  // each group's posterior
     std::vector<char> heardCharacters;  // each character's (two a group): mostly heard where it was laid
     bool retimed = false;  // decided again under the keyer's pitches, which moved from those of its first look
+    double weightDits = 0;  // the keyer's weighting (key-down longer by), measured on the frame
   };
   // measurePitches: the keyer's pitches are measured on the frame (each
   // character's start free) and the frame decided again under them; else

@@ -74,7 +74,7 @@ bool SetListenSetting(std::string_view name, double value) {
       {"combOverFloor", &s.combOverFloor, nullptr}, {"combFarShare", &s.combFarShare, nullptr},
       {"fadeLevel", &s.fadeLevel, nullptr},         {"deepFadeLevel", &s.deepFadeLevel, nullptr},
       {"fadeShare", &s.fadeShare, nullptr},         {"runsFullLevel", &s.runsFullLevel, nullptr},
-      {"likelihoodTiming", &s.likelihoodTiming, nullptr}, {"redecide", &s.redecide, nullptr}, {"keyerPitches", &s.keyerPitches, nullptr}, {"timingMixture", &s.timingMixture, nullptr}, {"pitchesHiHiStart", &s.pitchesHiHiStart, nullptr}, {"ditReach", &s.ditReach, nullptr}, {"pitchGain", &s.pitchGain, nullptr}, {"pauseKeyUp", &s.pauseKeyUp, nullptr}, {"sameKeyerDah", &s.sameKeyerDah, nullptr},
+      {"likelihoodTiming", &s.likelihoodTiming, nullptr}, {"redecide", &s.redecide, nullptr}, {"keyerPitches", &s.keyerPitches, nullptr}, {"timingMixture", &s.timingMixture, nullptr}, {"bookDahReach", &s.bookDahReach, nullptr}, {"bookWeightReach", &s.bookWeightReach, nullptr}, {"pitchesHiHiStart", &s.pitchesHiHiStart, nullptr}, {"ditReach", &s.ditReach, nullptr}, {"pitchGain", &s.pitchGain, nullptr}, {"pauseKeyUp", &s.pauseKeyUp, nullptr}, {"sameKeyerDah", &s.sameKeyerDah, nullptr},
       {"bookDahRuns", &s.bookDahRuns, nullptr},
       {"leastRuns", &s.leastRuns, nullptr},         {"runsLeastEnergy", &s.runsLeastEnergy, nullptr},
   };

@@ -212,6 +212,23 @@ struct ListenSettings {
   // storage and the rest the same (their frames keep the held starts'
   // timing: the pitches do not move there).
   double timingMixture = 1;
+  // With keyerPitches 2, a kept frame whose dah and weighting, measured
+  // with its starts held, lie within these of the book's (three dits and
+  // none) keeps the text it was placed with, its pitches not measured: a
+  // keyer at the book's timing has the book's pitches (the grid fitted
+  // with three-dit dahs has its dit), and measuring them with every
+  // character's start free is most of the cost of reading a frame again
+  // (0 and 0: every kept frame measured). The measures step by 0.005 dits
+  // (dah) and 0.0125 (weighting); on plain (book keying) they stay within
+  // 0.01 and 0.0125 of the book on nearly every frame, 0 to -6 dB. The dah
+  // measured with the starts held leans to the three it was decided with
+  // (a keyer of 3.18 measured at 3.005-3.025 at -6 dB), the weighting less
+  // (0.075-0.138 for 0.10), so the weighting keeps such keyers measured.
+  // Tuning seeds 1000-1039, keying 0 | -6 dB, confidently wrong %: every
+  // frame measured 2.00 | 2.47; the dah alone within 0.01, 2.34 | 3.53;
+  // both within 0.01, 2.00 | 2.47. An hour of plain beacon back to back on
+  // one core: every frame measured 557 x real time, none 1098 x.
+  double bookDahReach = 0.01, bookWeightReach = 0.02;
   // Before the next frame's "HI HI" (when it was found) what follows a frame
   // is the pause, key-up (0: credited as any keying): else a frame that
   // drops its last group loses nothing by it, and reading a fade at its start
