@@ -82,6 +82,20 @@ struct FrontEndSettings {
   // Further tracks, for another keyed signal that may hide the beacon.
   int extraTracks = 2;            // the beacon, another Morse signal, one more
   double claimHz = 60;            // a track's peaks within this are its own (its keying's sidebands too)
+  // The first two tracks swapped where one comes onto the other's signal and
+  // the other slides or coasts across instead of jumping (another Morse
+  // station 90-200 Hz away pausing or fading: the first track takes the
+  // beacon for a while, the second slides onto the other station). Tuning
+  // seeds 1000-1039, frames found of 320 and wrong groups, off -> on:
+  // other Morse 0 dB 286 -> 303, 13.1 % -> 7.6 %; -6 dB 302 -> 306,
+  // 8.9 % -> 7.6 %; mixed the same but one recording (2 fewer confident
+  // groups). Swapping also near a re-tuning read more mixed frames (278 ->
+  // 287 at 0 dB) but let another station's text pass as 3 frames (mixed
+  // -6 dB, seed 1000), as did swapping where the second track is next heard
+  // elsewhere rather than on the first one's signal.
+  bool keepToSignals = true;
+  std::size_t visitStretches = 30; // a track back on its own signal within this long only visited the other's (seed 1029: 22 s)
+  std::size_t settleStrong = 3;   // strong stretches on a new frequency before a track holds a new signal (the other's arrival is seen a few stretches late)
   double strongLevelDb = 15;      // a peak this far over the median is a signal: noise maxima of a third of a second reach 9 dB
   double strongKeying = 1.3;      // and this keyed (noise measures 1 +- 0.5, a beacon at -6 dB about 2)
   double extraWithinDb = 12;      // and at most this much weaker than a track before (the beacon up to 6 dB under another signal)

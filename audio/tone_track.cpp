@@ -323,6 +323,105 @@ void ToneTrack::Untangle(ToneTrack& other, double claimHz) {
   }
 }
 
+void ToneTrack::KeepToSignals(ToneTrack& other, double claimHz, std::size_t settleStrong, std::size_t visitStretches) {
+  const std::size_t n = std::min(hz_.size(), other.hz_.size());
+  ToneTrack* t[2] = {this, &other};
+  // Each track's signal: the frequency it was last heard strongly on, and
+  // where. A track heard strongly elsewhere has moved to a new signal only
+  // once it is heard there settleStrong times: till then the crossing of the
+  // other track onto its old signal, heard perhaps a few stretches later, is
+  // still seen as one.
+  struct Signal {
+    double hz = std::numeric_limits<double>::quiet_NaN();
+    std::size_t at = 0;
+    double newHz = 0;
+    std::size_t newCount = 0;
+  } sig[2];
+  const auto near = [&](double hz, double f) { return !std::isnan(f) && std::abs(hz - f) <= claimHz; };
+  // Where a track is next heard strongly within visitStretches (NaN if not).
+  const auto nextStrongHz = [&](const ToneTrack& x, std::size_t i) {
+    for (std::size_t j = i; j < n && j <= i + visitStretches; ++j)
+      if (x.strong_[j]) return x.hz_[j];
+    return std::numeric_limits<double>::quiet_NaN();
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    // Track a heard strongly on the signal of b, away from its own, while b
+    // is not heard there and is next heard strongly on a's signal: the two
+    // have crossed, b by a jump, a slide, or coasting over peaks it could
+    // not take. Where b is next heard elsewhere or not at all, a's signal
+    // may have moved onto b's (the beacon re-tuned onto the other station,
+    // whose peaks a then claims), and nothing is known to have crossed.
+    const auto crossed = [&](int a) {
+      const int b = 1 - a;
+      return t[a]->strong_[i] && near(t[a]->hz_[i], sig[b].hz) && !near(t[a]->hz_[i], sig[a].hz) &&
+             !(t[b]->strong_[i] && near(t[b]->hz_[i], sig[b].hz)) &&
+             near(nextStrongHz(*t[b], i), sig[a].hz);
+    };
+    // The signals are told apart by their frequencies only while they hold
+    // them: near a re-tuning (a track jumping onto a strong signal away from
+    // both) a crossing cannot be told from the re-tuned beacon landing near
+    // the other station, and the tracks are left as the search found them.
+    const auto retunedNear = [&]() {
+      const std::size_t lo = i > visitStretches ? i - visitStretches : 0, hi = std::min(n - 1, i + visitStretches);
+      for (std::size_t j = lo; j < hi; ++j) {
+        for (const ToneTrack* x : t) {
+          if (!x->jumpAfter_[j]) continue;
+          const double to = x->hz_[j + 1];
+          bool heard = false;
+          for (std::size_t k = j + 1; k <= std::min(n - 1, j + 3); ++k) heard = heard || (x->strong_[k] && near(x->hz_[k], to));
+          if (heard && !near(to, sig[0].hz) && !near(to, sig[1].hz)) return true;
+        }
+      }
+      return false;
+    };
+    if ((crossed(0) || crossed(1)) && !retunedNear()) {
+      // Both are taken to have crossed just after the later of their last strong stretches.
+      const std::size_t from = std::max(sig[0].at, sig[1].at) + 1;
+      // A track that comes back to its own signal soon visited the other's
+      // while that one paused or faded: only the visit is swapped.
+      const int a = crossed(0) ? 0 : 1;
+      std::size_t back = i + 1;
+      while (back < n && back <= i + visitStretches && !(t[a]->strong_[back] && near(t[a]->hz_[back], sig[a].hz))) ++back;
+      SwapFrom(from, other);
+      if (back < n && back <= i + visitStretches) {
+        SwapFrom(back, other);
+      } else {
+        std::swap(sig[0].newHz, sig[1].newHz);
+        std::swap(sig[0].newCount, sig[1].newCount);
+      }
+      // Between a track's last strong stretch and its next on the same
+      // signal it held that signal (its coasting path went elsewhere).
+      for (int k = 0; k < 2; ++k) {
+        ToneTrack* x = t[k];
+        std::size_t next = i;
+        while (next < n && !x->strong_[next]) ++next;
+        if (next >= n || !near(x->hz_[next], sig[k].hz)) continue;  // it does not come back there: left as it is
+        for (std::size_t j = sig[k].at; j < next; ++j) {
+          x->jumpAfter_[j] = false;
+          if (j == sig[k].at || (x->heard_[j] && near(x->hz_[j], sig[k].hz))) continue;
+          const double f = static_cast<double>(j - sig[k].at) / static_cast<double>(next - sig[k].at);
+          x->hz_[j] = sig[k].hz + f * (x->hz_[next] - sig[k].hz);
+          x->heard_[j] = false;
+          x->level_[j] = 0;
+        }
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (!t[k]->strong_[i]) continue;
+      const double hz = t[k]->hz_[i];
+      Signal& g = sig[k];
+      if (std::isnan(g.hz) || near(hz, g.hz)) {
+        g.hz = hz, g.at = i, g.newCount = 0;
+      } else if (g.newCount > 0 && near(hz, g.newHz)) {
+        g.newHz = hz;
+        if (++g.newCount >= settleStrong) g.hz = hz, g.at = i, g.newCount = 0;
+      } else {
+        g.newHz = hz, g.newCount = 1;
+      }
+    }
+  }
+}
+
 namespace {
 
 // The first track is listened to pass by pass, each pass with a search of its
@@ -408,6 +507,7 @@ TrackPlan PlanTracks(std::vector<ToneBlock> blocks, const FrontEndSettings& s, d
     ToneTrack next(blocks, s, &taken);
     if (extra == 0) {
       plan.tracks.front().Untangle(next, s.claimHz);
+      if (s.keepToSignals) plan.tracks.front().KeepToSignals(next, s.claimHz, s.settleStrong, s.visitStretches);
       plan.spans = PassSpans(plan.tracks.front(), s, endSec);
     }
     const std::size_t index = plan.tracks.size();

@@ -70,6 +70,17 @@ class ToneTrack {
   // A jump onto a frequency no other track holds (re-tuning) stays. Two
   // frequencies within claimHz are one signal.
   void Untangle(ToneTrack& other, double claimHz);
+  // Where one track comes strongly onto the signal the other last held and
+  // the other, no longer heard there, is next heard on the first one's
+  // signal (it slid or coasted across rather than jumping, so no pair of
+  // jumps marks the crossing), the two are swapped from there on, or only
+  // over the visit when the first comes back to its own signal within
+  // visitStretches. A track takes a new frequency for its signal after
+  // settleStrong strong stretches there. Near a re-tuning nothing is
+  // swapped: there a crossing cannot be told from the beacon landing on the
+  // other signal. Between a track's strong stretches on its signal it holds
+  // that signal's frequency.
+  void KeepToSignals(ToneTrack& other, double claimHz, std::size_t settleStrong, std::size_t visitStretches);
 
  private:
   void SwapFrom(std::size_t i, ToneTrack& other);

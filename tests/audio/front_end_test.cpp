@@ -252,6 +252,7 @@ struct TwoSignalCase {
   // The beacon's frequency and the other signal's level at second t.
   double (*beaconHz)(double t);
   double (*otherDb)(double t);
+  double beaconDb = 22;
 };
 
 void PrintTo(const TwoSignalCase& c, std::ostream* os) { *os << c.name; }
@@ -267,6 +268,12 @@ const TwoSignalCase kTwoSignalCases[] = {
     // beacon's own, kept on its track.
     {"BeaconRetunes", [](double t) { return t < 90 ? 600.0 : 900.0; },
      [](double t) { return std::fmod(t, 120) < 60 ? 30.0 : 14.0; }},
+    // The louder other signal 130 Hz away pauses for a few seconds now and
+    // then: the first track takes the beacon there and keeps it for a while
+    // (coming back would cost a jump), while the second, its peaks taken,
+    // slides over onto the other signal: no pair of jumps marks the crossing.
+    {"OtherPausesNearby", [](double t) { return kOtherHz + 130 + 0.02 * t; },
+     [](double t) { return std::fmod(t, 80) > 60 && std::fmod(t, 80) < 65 ? 0.0 : 30.0; }, 28},
 };
 
 class TwoSignals : public testing::TestWithParam<TwoSignalCase> {};
@@ -275,16 +282,20 @@ TEST_P(TwoSignals, EachTrackFollowsOneSignalThroughout) {
   std::vector<ToneBlock> blocks;
   for (int i = 0; i < 240; ++i) {
     const double t = i + 0.5;
-    blocks.push_back(Stretch(t, {{GetParam().beaconHz(t), 22}, {kOtherHz, GetParam().otherDb(t)}}));
+    blocks.push_back(Stretch(t, {{GetParam().beaconHz(t), GetParam().beaconDb}}));
+    if (GetParam().otherDb(t) > 0) blocks.back().peaks.push_back({static_cast<float>(kOtherHz), static_cast<float>(GetParam().otherDb(t)), 2.0f});
   }
   const TrackPlan plan = PlanTracks(blocks, FrontEndSettings{}, 240);
   ASSERT_GE(plan.tracks.size(), 2u);
-  // One track is on the beacon, the other on the other signal, at every stretch.
+  // One track is on the beacon at every stretch, the other on the other
+  // signal wherever that is heard.
   std::size_t beacon = std::abs(plan.tracks[0].HzOf(0) - kOtherHz) < 60 ? 1 : 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(blocks[i].timeSec);
     EXPECT_NEAR(plan.tracks[beacon].HzOf(i), GetParam().beaconHz(blocks[i].timeSec), 8);
-    EXPECT_NEAR(plan.tracks[1 - beacon].HzOf(i), kOtherHz, 8);
+    if (GetParam().otherDb(blocks[i].timeSec) > 0) {
+      EXPECT_NEAR(plan.tracks[1 - beacon].HzOf(i), kOtherHz, 8);
+    }
     if (HasFailure()) break;
   }
 }
