@@ -1161,7 +1161,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start, bool measurePitches
   const int heardGroups = HeardGroups(f, d, static_cast<int>(dataIndex), units, kWordGap * units);
   const double snrDb = SnrDb(f, known, std::min(slots, last), rate_);
   int undecided = 0;
-  const std::vector<char> heardCharacters = HeardCharacters(f, d, static_cast<int>(dataIndex), shape);
+  std::vector<char> heardCharacters = HeardCharacters(f, d, static_cast<int>(dataIndex), shape);
   const std::string line = FrameText(d.groups, undecided, &heardCharacters);
   if (Debug()) {
     std::fprintf(stderr, "frame at %.2f s: llr %.1f heard %d snr %.1f dB dit %.3f dah %d %s\n", start / rate_, llr, heardGroups, snrDb,
@@ -1171,7 +1171,7 @@ BeaconSearch::Candidate BeaconSearch::DecodeAt(double start, bool measurePitches
   std::vector<double> groupStarts;
   for (int u : d.starts) groupStarts.push_back(lat.start + (dataOffset + static_cast<double>(u) / units) * lat.dit);
   return {{line, undecided, lat.start / rate_, snrDb, endSample / rate_, llr}, lat.dit, std::move(groupStarts), timing.dahDits, heardGroups,
-          overKeying, lookStart, std::move(d.groups), heardCharacters, retimed, timing.weightDits};
+          overKeying, lookStart, std::move(d.groups), std::move(heardCharacters), retimed, timing.weightDits};
 }
 
 }  // namespace mrv::audio
